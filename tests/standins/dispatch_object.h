@@ -1,0 +1,104 @@
+// A stand-in automation object: IDispatch written by hand, as a real mail
+// client's objects answer late-bound calls. Names are looked up without regard
+// to letter case; every call, property get and put is journaled with the
+// member name as the client spelled it, each argument's type and value, and
+// the result; injected faults replace a call's outcome.
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "owners.h"
+
+namespace standins {
+
+class Server;
+class StandinObject;
+
+enum class Access { Method, Property };
+
+struct MemberInfo {
+  std::wstring_view name;
+  Access access;
+};
+
+// How the client invoked a member.
+enum class InvokeKind { Method, Get, Put };
+
+// What a member gives back: a value, an exception or a failing HRESULT, and
+// lines the journal gets after the call's own line (what the call made visible).
+struct Outcome {
+  HRESULT result = S_OK;
+  UniqueVariant value;
+  WORD wCode = 0;
+  SCODE scode = 0;
+  std::optional<std::wstring> description;  // nullopt: a null bstrDescription
+  std::vector<std::wstring> observations;
+
+  static Outcome Nothing() { return {}; }
+  static Outcome Object(StandinObject* object);  // takes over the one reference object was made with
+  static Outcome Exception(WORD wCode, SCODE scode, std::optional<std::wstring> description);
+  static Outcome Failing(HRESULT result);
+  bool Failed() const { return result != S_OK; }
+};
+
+class StandinObject : public IDispatch {
+ public:
+  // kind names the object in the journal ("session", "document").
+  StandinObject(Server& server, std::wstring_view kind);
+  virtual ~StandinObject();
+  StandinObject(const StandinObject&) = delete;
+  StandinObject& operator=(const StandinObject&) = delete;
+
+  const std::wstring& Name() const { return name_; }
+  Server& GetServer() const { return server_; }
+
+  // The stand-in object behind an interface pointer handed back by the
+  // client, or null when it is none of ours.
+  static StandinObject* FromDispatch(IDispatch* pointer);
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
+
+ protected:
+  virtual std::span<const MemberInfo> Members() const = 0;
+  // One call of Members()[member]. arguments are in source order; a put has
+  // its value as the only argument.
+  virtual Outcome Call(std::size_t member, InvokeKind kind, std::span<const VARIANT* const> arguments) = 0;
+
+ private:
+  Server& server_;
+  std::wstring name_;
+  ULONG references_ = 1;
+  // The spelling of each member at the client's last lookup, until the call.
+  std::vector<std::wstring> spelling_;
+};
+
+// One argument or result as the journal shows it: "VT_BSTR \"x\"",
+// "VT_BYREF|VT_DISPATCH document#1", "VT_I2 1454".
+std::wstring FormatValue(const VARIANT& value);
+
+// Argument helpers for the members: the text of a string argument whether by
+// value or by reference (nullopt for any other type), and a number coerced as
+// a real server would.
+std::optional<std::wstring> StringArgument(const VARIANT& value);
+std::optional<long> NumberArgument(const VARIANT& value);
+// The text of any value, for showing it: a null BSTR and VT_EMPTY give "".
+std::wstring DisplayText(const VARIANT& value);
+
+}  // namespace standins
