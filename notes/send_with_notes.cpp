@@ -19,9 +19,10 @@ void EmbedWhenFound(Desktop& desktop, AutomationObject& richTextItem, const std:
   if (desktop.FindFileName(path).empty()) return;
   // Notes opens the file itself: it gets the file that was found, whatever its current folder.
   const std::u16string clientPath = platform::AttachmentPathForClient(desktop, path);
+  const std::u16string fileName = desktop.FindFileName(path);
   desktop.CallMethod(richTextItem, u"EMBEDOBJECT",
                      {Value::Int16(kEmbedAttachment), Value::String(u""), Value::StringByRef(clientPath),
-                      Value::String(desktop.FindFileName(path))});
+                      Value::String(fileName)});
 }
 
 }  // namespace
