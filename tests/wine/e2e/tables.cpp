@@ -1,18 +1,19 @@
 #include "tables.h"
 
 #include "composers.h"
+#include "platform/win32/wide_text.h"
 
 namespace e2e {
 
 namespace {
 
-std::u16string Text(const std::wstring& text) { return {text.begin(), text.end()}; }
+using platform::win32::FromWide;
 
 oracles::Message Oracle(const Message& message) {
   oracles::Message oracle{
-      .subject = Text(message.subject), .address = Text(message.address), .body = Text(message.body)};
+      .subject = FromWide(message.subject), .address = FromWide(message.address), .body = FromWide(message.body)};
   if (message.attachment) {
-    oracle.attachments = {{.path = Text(message.attachment->path), .name = Text(message.attachment->name)}};
+    oracle.attachments = {{.path = FromWide(message.attachment->path), .name = FromWide(message.attachment->name)}};
   }
   return oracle;
 }
@@ -74,12 +75,6 @@ Message SimpleMessage(std::optional<Attachment> attachment) {
           .address = L"Sales Team",
           .body = L"Dear all,\r\rthe figures are attached.\r",
           .attachment = std::move(attachment)};
-}
-
-std::string Narrow(const std::wstring& text) {
-  std::string bytes;
-  for (const wchar_t c : text) bytes += static_cast<char>(c);
-  return bytes;
 }
 
 }  // namespace e2e

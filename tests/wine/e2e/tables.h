@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "expectations.h"
+#include "text.h"
 
 namespace e2e {
 
@@ -86,6 +87,6 @@ std::string SimpleMail(const std::wstring& attachmentPath);
 Message SimpleMessage(std::optional<Attachment> attachment = std::nullopt);
 
 // Text as the 8-bit mail file holds it (the cases use plain ASCII paths).
-std::string Narrow(const std::wstring& text);
+using wine_tests::Narrow;
 
 }  // namespace e2e
