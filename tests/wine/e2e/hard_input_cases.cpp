@@ -178,7 +178,7 @@ void MailTest(const MailCase& test) {
   const std::string bytes = test.bytes();
   const Fields fields = test.fields.value_or(ReadReference(bytes));
   // No attachment line of these names a file: the lookup skips it.
-  const Message item{.subject = fields.subject, .address = fields.address, .body = fields.body};
+  const Message item = MessageOf(fields.subject, fields.address, fields.body);
   const Result result = RunWith(files, Client::Outlook, bytes, std::nullopt);
   SCOPED_TRACE(JournalText(result));
   ExpectHandOff(result, OutlookTable(item));
@@ -217,7 +217,7 @@ void HugeBody() {
   const Result result = RunWith(files, Client::Outlook, std::nullopt, std::nullopt);
   DeleteFileW(path.c_str());
   SCOPED_TRACE(JournalText(result));
-  std::vector<std::wstring> events = SuccessEvents(OutlookTable({.subject = L"Large", .address = L"all@example.com"}));
+  std::vector<std::wstring> events = SuccessEvents(OutlookTable({.subject = u"Large", .address = u"all@example.com"}));
   std::ranges::replace(events, L"put mailitem#1.Body(" + Bstr(L"") + L")",
                        L"put mailitem#1.Body(VT_BSTR " + standins::SummaryText(length, digest.Value()) + L")");
   ExpectHandOff(result, events);
@@ -276,7 +276,7 @@ void ReadFailsPartWay() {
   }
   const Fields fields = ReadReference(mail);
   EXPECT_EQ(fields.subject, L"Read to the end") << L"the reference read the whole file";
-  ExpectHandOff(result, OutlookTable({.subject = fields.subject, .address = fields.address, .body = fields.body}));
+  ExpectHandOff(result, OutlookTable(MessageOf(fields.subject, fields.address, fields.body)));
 }
 
 // ------------------------------------------------------ command-line paths
@@ -462,10 +462,10 @@ void AttachmentTest(const AttachmentLine& test) {
   scenario.client = test.client;
   scenario.mail = mail;
   std::optional<Attachment> attachment;
-  if (test.outcome == Attached::Yes) attachment = Attachment{path, name};
+  if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, name);
   if (test.outcome == Attached::Relative) {
     scenario.currentFolder = files.Folder();
-    attachment = Attachment{files.Path(path), name};
+    attachment = FoundAttachment(files.Path(path), name);
   }
   const Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
@@ -482,7 +482,7 @@ void NulInAttachmentLine() {
   const Result result = RunWith(files, Client::Outlook, mail, std::nullopt);
   SCOPED_TRACE(JournalText(result));
   // The lookup is not seen across processes: what had been made is released.
-  const CallTable table = OutlookTable(SimpleMessage(Attachment{report, L"report.pdf"}));
+  const CallTable table = OutlookTable(SimpleMessage(FoundAttachment(report, L"report.pdf")));
   ExpectFailedAt(result, table, MakeFault(L"find", Fault::Kind::HResult), Client::Outlook, kBadFileName);
 }
 

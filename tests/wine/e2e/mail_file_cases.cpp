@@ -71,7 +71,7 @@ void MailFileTest(const MailFileCase& test) {
   scenario.mail = test.bytes;
   const Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
-  ExpectHandOff(result, OutlookTable({.subject = test.subject, .address = test.address, .body = test.body}));
+  ExpectHandOff(result, OutlookTable(MessageOf(test.subject, test.address, test.body)));
 }
 
 const bool registered = AddRows(L"mailfile.", MailFileCases(), MailFileTest);
