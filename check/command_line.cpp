@@ -1,0 +1,90 @@
+// MailFileCheck's command line: its options, its files, its exit code.
+
+#include <optional>
+
+#include "check/mail_file_check.h"
+#include "check/report_text.h"
+#include "platform/failure.h"
+
+namespace check {
+namespace {
+
+constexpr std::u16string_view kUsage =
+    u"Usage: MailFileCheck [--codepage N] MAILFILE\n"
+    u"\n"
+    u"Reads MAILFILE as Quorvel and Zembrik read it, shows what the mail client\n"
+    u"would be given, then one line per finding, counting lines as editors do:\n"
+    u"  MAILFILE:LINE: warning: TEXT  what the programs would drop or change\n"
+    u"                                without a word, and what to do\n"
+    u"  MAILFILE:LINE: note: TEXT     what to know\n"
+    u"\n"
+    u"  --codepage N  read files without a byte-order mark in code page N\n"
+    u"                (default: the ANSI code page the programs use; 1252\n"
+    u"                where the system has none)\n"
+    u"  --help        show this text\n"
+    u"\n"
+    u"Exit codes: 0 no warning, 1 the file could not be read, 2 MAILFILE names\n"
+    u"no mail file, 3 at least one warning, 4 a command line not understood.\n";
+
+int UsageError(System& system, std::u16string_view problem) {
+  system.WriteError(u"MailFileCheck: " + std::u16string(problem) + u"\n\n" + std::u16string(kUsage));
+  return kExitUsage;
+}
+
+// A code page number: digits only, 1 to 65535.
+std::optional<unsigned> CodePageNumber(std::u16string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned number = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    number = number * 10 + (c - u'0');
+  }
+  if (number == 0 || number > 65535) return std::nullopt;
+  return number;
+}
+
+int RunArguments(std::span<const std::u16string> arguments, System& system) {
+  std::optional<std::u16string> path;
+  bool optionsEnd = false;
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::u16string& argument = arguments[at];
+    if (!optionsEnd && (argument == u"--help" || argument == u"-h" || argument == u"/?")) {
+      system.WriteOutput(kUsage);
+      return kExitClean;
+    }
+    if (!optionsEnd && argument == u"--codepage") {
+      if (++at == arguments.size()) return UsageError(system, u"--codepage wants a number");
+      const std::optional<unsigned> codePage = CodePageNumber(arguments[at]);
+      if (!codePage || !system.SelectCodePage(*codePage)) {
+        return UsageError(system, u"no code page " + Quoted(arguments[at]) + u" here");
+      }
+    } else if (!optionsEnd && argument == u"--") {
+      optionsEnd = true;
+    } else if (!optionsEnd && argument.size() > 1 && argument.front() == u'-') {
+      return UsageError(system, u"unknown option " + Quoted(argument));
+    } else if (path) {
+      return UsageError(system, u"one mail file at a time");
+    } else {
+      path = argument;
+    }
+  }
+  if (!path) return UsageError(system, u"which mail file?");
+  const Outcome outcome = CheckMailFile(system, *path);
+  if (!outcome.output.empty()) system.WriteOutput(outcome.output);
+  if (!outcome.error.empty()) system.WriteError(outcome.error);
+  return outcome.exitCode;
+}
+
+}  // namespace
+
+int RunCheck(std::span<const std::u16string> arguments, System& system) {
+  try {
+    return RunArguments(arguments, system);
+  } catch (...) {
+    // Out of memory, say, in the report of a huge file.
+    system.WriteError(u"MailFileCheck: " + platform::GeneralErrorText(platform::CurrentFailure()) + u"\n");
+    return kExitUnreadable;
+  }
+}
+
+}  // namespace check
