@@ -1,19 +1,25 @@
 // MailFileCheck's command line: its options, its files, its exit code.
-
-#include <optional>
-
 #include "check/mail_file_check.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "check/report_text.h"
 #include "platform/failure.h"
 
 namespace check {
 namespace {
 
+using platform::DecimalDigits;
+
 constexpr std::u16string_view kUsage =
-    u"Usage: MailFileCheck [--codepage N] MAILFILE\n"
+    u"Usage: MailFileCheck [--codepage N] MAILFILE...\n"
     u"\n"
-    u"Reads MAILFILE as Quorvel and Zembrik read it, shows what the mail client\n"
-    u"would be given, then one line per finding, counting lines as editors do:\n"
+    u"Reads each MAILFILE as Quorvel and Zembrik read it, shows what the mail\n"
+    u"client would be given, then one line per finding, counting lines as\n"
+    u"editors do; a finding on many lines is given for the first three, then\n"
+    u"once with the count:\n"
     u"  MAILFILE:LINE: warning: TEXT  what the programs would drop or change\n"
     u"                                without a word, and what to do\n"
     u"  MAILFILE:LINE: note: TEXT     what to know\n"
@@ -24,7 +30,8 @@ constexpr std::u16string_view kUsage =
     u"  --help        show this text\n"
     u"\n"
     u"Exit codes: 0 no warning, 1 the file could not be read, 2 MAILFILE names\n"
-    u"no mail file, 3 at least one warning, 4 a command line not understood.\n";
+    u"no mail file, 3 at least one warning, 4 a command line not understood.\n"
+    u"With several files, the highest code of any file: 3 before 2 before 1.\n";
 
 int UsageError(System& system, std::u16string_view problem) {
   system.WriteError(u"MailFileCheck: " + std::u16string(problem) + u"\n\n" + std::u16string(kUsage));
@@ -44,7 +51,7 @@ std::optional<unsigned> CodePageNumber(std::u16string_view text) {
 }
 
 int RunArguments(std::span<const std::u16string> arguments, System& system) {
-  std::optional<std::u16string> path;
+  std::vector<std::u16string> paths;
   bool optionsEnd = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::u16string& argument = arguments[at];
@@ -62,17 +69,38 @@ int RunArguments(std::span<const std::u16string> arguments, System& system) {
       optionsEnd = true;
     } else if (!optionsEnd && argument.size() > 1 && argument.front() == u'-') {
       return UsageError(system, u"unknown option " + Quoted(argument));
-    } else if (path) {
-      return UsageError(system, u"one mail file at a time");
     } else {
-      path = argument;
+      for (std::u16string& path : system.ExpandArgument(argument)) paths.push_back(std::move(path));
     }
   }
-  if (!path) return UsageError(system, u"which mail file?");
-  const Outcome outcome = CheckMailFile(system, *path);
-  if (!outcome.output.empty()) system.WriteOutput(outcome.output);
-  if (!outcome.error.empty()) system.WriteError(outcome.error);
-  return outcome.exitCode;
+  if (paths.empty()) return UsageError(system, u"which mail file?");
+  // The exit codes rise with what a job must know: 3 (warnings) before 2 (no
+  // mail file) before 1 (not read), so that "1 or more" means any file that
+  // is not clean.
+  int exitCode = kExitClean;
+  std::size_t warnings = 0;
+  std::size_t notes = 0;
+  std::size_t unreadable = 0;
+  std::size_t noMailFile = 0;
+  for (const std::u16string& path : paths) {
+    if (&path != &paths.front()) system.WriteOutput(u"\n");
+    const Outcome outcome = CheckMailFile(system, path);
+    if (!outcome.output.empty()) system.WriteOutput(outcome.output);
+    if (!outcome.error.empty()) system.WriteError(outcome.error);
+    exitCode = std::max(exitCode, outcome.exitCode);
+    warnings += outcome.warnings;
+    notes += outcome.notes;
+    unreadable += outcome.exitCode == kExitUnreadable ? 1 : 0;
+    noMailFile += outcome.exitCode == kExitNoMailFile ? 1 : 0;
+  }
+  if (paths.size() > 1) {
+    std::u16string totals = u"MailFileCheck: " + Counted(paths.size(), u"file") + u", " +
+                            Counted(warnings, u"warning") + u", " + Counted(notes, u"note");
+    if (unreadable > 0) totals += u"; " + DecimalDigits(unreadable) + u" could not be read";
+    if (noMailFile > 0) totals += u"; " + DecimalDigits(noMailFile) + u" named no mail file";
+    system.WriteOutput(totals + u"\n");
+  }
+  return exitCode;
 }
 
 }  // namespace

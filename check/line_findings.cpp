@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "check/console_code_page.h"
+#include "check/finding_list.h"
 #include "check/report_text.h"
 #include "mailfile/unicode_text.h"
 #include "platform/failure.h"
@@ -17,21 +19,57 @@ using mailfile::ReadLine;
 using mailfile::Section;
 using platform::DecimalDigits;
 
-// Indexed by Section.
-constexpr std::array<std::u16string_view, 5> kSectionNames = {u"", u"address", u"subject", u"body", u"attachment"};
-
 constexpr std::size_t IndexOf(Section section) { return static_cast<std::size_t>(section); }
 
 // How many bytes at the start of an ANSI file are looked at for UTF-16 text.
 constexpr std::size_t kUtf16Sample = 4096;
 
-// What an ANSI code page gives for a byte it does not define: a C1 control
-// character (Windows' tables) or U+FFFD.
-bool IsUnreadable(char16_t c) {
-  return static_cast<char16_t>(c - 0x80) < 0x20 || c == mailfile::kReplacementCharacter;
+constexpr char16_t kByteOrderMark = u'\uFEFF';
+// The UTF-8 byte-order mark, as a file read in an ANSI code page holds it.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// A character some finding on the line is about: a control character (TAB
+// and LF too, whose findings are others), U+FFFD, a byte-order mark.
+bool IsNotable(char16_t c) {
+  return c < 0x20 || static_cast<char16_t>(c - 0x7F) <= 0x20 || c == mailfile::kReplacementCharacter ||
+         c == kByteOrderMark;
 }
 
-// The marker a line would be but for letter case and blanks or tabs around it.
+// What stands for a byte or a sequence that the encoding does not define:
+// U+FFFD, or in an ANSI code page also a C1 control character (Windows' tables).
+bool IsUnreadable(char16_t c, Encoding encoding) {
+  return c == mailfile::kReplacementCharacter || (encoding == Encoding::Ansi && static_cast<char16_t>(c - 0x80) < 0x20);
+}
+
+// A control character other than TAB; LF has a finding of its own.
+bool IsControl(char16_t c) { return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c < 0xA0); }
+
+// The first byte that belongs to no well-formed UTF-8 sequence.
+std::optional<std::size_t> FirstNotUtf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = mailfile::WellFormedUtf8Length(bytes, at);
+    if (length == 0) return at;
+    at += length;
+  }
+  return std::nullopt;
+}
+
+// "a, b, and c".
+std::u16string Listed(const std::vector<std::u16string_view>& items) {
+  std::u16string text;
+  for (std::size_t at = 0; at < items.size(); ++at) {
+    if (at > 0) text += at + 1 == items.size() ? u", and " : u", ";
+    text += items[at];
+  }
+  return text;
+}
+
+// The marker a line would be but for letter case and blanks or tabs around it
+// (a byte-order mark before it is taken off first).
 Section LookAlike(std::u16string_view text) {
   if (text.size() > 64) return Section::None;
   const std::size_t start = text.find_first_not_of(u" \t");
@@ -55,32 +93,39 @@ std::string_view WordAround(std::string_view bytes, std::size_t at) {
   return bytes.substr(start, end - start);
 }
 
+// Follows the reader line by line and keeps what each finding needs.
 class Inspector final : public mailfile::ReadingEvents {
  public:
-  explicit Inspector(System& system) : system_(system) {}
+  explicit Inspector(System& system) : system_(system), consoleCodePage_(system) {}
 
   void EncodingChosen(Encoding encoding) override { encoding_ = encoding; }
 
   void Line(const ReadLine& line) override {
     const std::size_t first = nextLine_;
     // One pass over the text, without branches: its LFs, and whether it holds
-    // a character that an ANSI code page gives for a byte it does not define.
+    // a character that some finding is about.
     std::size_t lineFeeds = 0;
-    bool unreadable = false;
+    bool notable = false;
     for (const char16_t c : line.text) {
       lineFeeds += c == u'\n' ? 1 : 0;
-      unreadable |= IsUnreadable(c);
+      notable |= IsNotable(c);
     }
     nextLine_ += lineFeeds + (line.endsInCarriageReturn ? 1 : 0);
     carriageReturn_ = carriageReturn_ || line.endsInCarriageReturn;
     ++lines_;
     if (lineFeeds > 0 && carriageReturn_) {
-      Warn(first, u"lines " + DecimalDigits(first) + u" to " + DecimalDigits(first + lineFeeds) +
-                      u" are one line to the programs, as an LF without CR ends no line: a marker among them is "
-                      u"not found, and the LF stays in the text. End every line with CR LF.");
+      findings_.Add(u"an LF without CR, which ends no line", first, Severity::Warning, [&] {
+        return u"lines " + DecimalDigits(first) + u" to " + DecimalDigits(first + lineFeeds) +
+               u" are one line to the programs, as an LF without CR ends no line: a marker among them is not found, "
+               u"and the LF stays in the text. End every line with CR LF.";
+      });
     }
-    if (encoding_ == Encoding::Ansi) AnsiLine(first, line, unreadable);
+    if (encoding_ == Encoding::Ansi) AnsiLine(first, line);
+    if (notable || (encoding_ == Encoding::Ansi && line.bytes.find(kUtf8Mark) != std::string_view::npos)) {
+      Characters(first, line);
+    }
     bodyLines_ += line.use == LineUse::Body ? 1 : 0;
+    BodySpacing(first, line);
     SectionRules(first, line);
   }
 
@@ -96,25 +141,32 @@ class Inspector final : public mailfile::ReadingEvents {
         return {Finding{1, Severity::Warning, *cause}};
       }
     }
-    if (!Utf8Found()) {
-      for (const Unreadable& unreadable : unreadable_) Warn(unreadable.line, UnreadableText(unreadable));
+    // One cause, one finding: what the file's encoding explains is not
+    // repeated byte by byte.
+    if (!Utf8Found() && !ConsoleCodePageFound()) {
+      for (const Unreadable& unreadable : unreadable_) {
+        findings_.Add(u"a byte that arrives as another character", unreadable.line, Severity::Warning,
+                      [&] { return UnreadableText(unreadable); });
+      }
     }
     if (!anyMarker_) {
       Warn(1, u"no line is a marker ([ADDRESS], [SUBJECT], [BODY] or [ATTACHMENT], exactly so, alone on its line): "
               u"the message opens empty.");
     } else {
-      if (fields.address.empty()) {
-        const std::size_t marker = markerLine_[IndexOf(Section::Address)];
-        Warn(marker == 0 ? 1 : marker,
-             std::u16string(marker == 0 ? u"no address: there is no [ADDRESS] section"
-                                        : u"no address: the [ADDRESS] section holds no non-empty line") +
-                 u", so the message opens with an empty To field for the user to fill in.");
-      }
+      Missing(Section::Address, fields.address, u"an empty To field");
+      Missing(Section::Subject, fields.subject, u"an empty subject");
       ValueFindings(Section::Address, fields.address);
       ValueFindings(Section::Subject, fields.subject);
       ValueFindings(Section::Attachment, fields.attachment);
     }
-    return std::move(findings_);
+    if (!bodyLineBeforeLine_ && spacedBodyLines_ >= 3) {
+      Warn(spacingLine_,
+           u"the body opens with an empty line, and every line of it is followed by an empty one: its lines end in "
+           u"CR CR LF, as a writer gives them that turns each LF into CR LF, given text whose lines already end in "
+           u"CR LF (Python on Windows writing \"\\r\\n\" to a file opened in text mode). Write \"\\n\" there, or "
+           u"open the file with newline=\"\".");
+    }
+    return findings_.Take();
   }
 
  private:
@@ -126,19 +178,33 @@ class Inspector final : public mailfile::ReadingEvents {
     std::size_t line;
     std::string word;
   };
-  // The first character of a line that the code page does not define.
+  // The first character of a line that stands for what the encoding does not define.
   struct Unreadable {
     std::size_t line;
     char16_t character;
-    std::optional<unsigned char> byte;  // known where each byte is one character
+    std::optional<unsigned char> byte;  // known where each byte is one character, and in UTF-8
+    std::u16string arrives;             // the word it is in, in UTF-8
   };
 
-  void Warn(std::size_t line, std::u16string text) { findings_.push_back({line, Severity::Warning, std::move(text)}); }
-  void Note(std::size_t line, std::u16string text) { findings_.push_back({line, Severity::Note, std::move(text)}); }
+  void Warn(std::size_t line, std::u16string text) {
+    findings_.Add(text, line, Severity::Warning, [&] { return std::move(text); });
+  }
 
   std::u16string CodePageName() const { return u"code page " + DecimalDigits(system_.CodePage()); }
 
-  void AnsiLine(std::size_t first, const ReadLine& line, bool unreadable) {
+  void Missing(Section section, const std::u16string& value, std::u16string_view opensWith) {
+    if (!value.empty()) return;
+    const std::size_t marker = markerLine_[IndexOf(section)];
+    const std::u16string name(mailfile::NameOf(section));
+    const std::u16string markerText(mailfile::MarkerOf(section));
+    Warn(marker == 0 ? 1 : marker,
+         u"no " + name +
+             (marker == 0 ? u": there is no " + markerText + u" section"
+                          : u": the " + markerText + u" section holds no non-empty line") +
+             u", so the message opens with " + std::u16string(opensWith) + u" for the user to fill in.");
+  }
+
+  void AnsiLine(std::size_t first, const ReadLine& line) {
     const std::string_view bytes = line.bytes;
     if (lines_ == 1) bigEndianMark_ = bytes.starts_with("\xFE\xFF");
     if (sampled_ < kUtf16Sample) {
@@ -147,11 +213,79 @@ class Inspector final : public mailfile::ReadingEvents {
       sampled_ += taken;
     }
     if (!notUtf8_) ScanForUtf8(first, bytes);
-    if (!unreadable) return;
-    const std::size_t at = static_cast<std::size_t>(std::find_if(line.text.begin(), line.text.end(), IsUnreadable) -
-                                                    line.text.begin());
-    Unreadable& found = unreadable_.emplace_back(Unreadable{first, line.text[at], std::nullopt});
-    if (line.text.size() == bytes.size()) found.byte = static_cast<unsigned char>(bytes[at]);
+    consoleCodePage_.Line(first, bytes);
+  }
+
+  // The characters of a line that arrive otherwise than the export meant: a
+  // byte-order mark anywhere; in what reaches the message, a character that
+  // stands for an undefined byte, and a control character.
+  void Characters(std::size_t first, const ReadLine& line) {
+    const std::u16string_view text = line.text;
+    const bool markBeforeMarker = MarkLength(line) > 0 && LookAlike(text.substr(MarkLength(line))) != Section::None;
+    if (!markBeforeMarker) MarkInside(first, line);
+    if (line.use != LineUse::Value && line.use != LineUse::Body) return;
+    const auto unreadable =
+        std::find_if(text.begin(), text.end(), [&](char16_t c) { return IsUnreadable(c, encoding_); });
+    if (unreadable != text.end()) {
+      const std::size_t at = static_cast<std::size_t>(unreadable - text.begin());
+      Unreadable& found = unreadable_.emplace_back(Unreadable{first, *unreadable, std::nullopt, u""});
+      if (encoding_ == Encoding::Ansi && text.size() == line.bytes.size()) {
+        found.byte = static_cast<unsigned char>(line.bytes[at]);
+      } else if (encoding_ == Encoding::Utf8) {
+        if (const std::optional<std::size_t> notUtf8 = FirstNotUtf8(line.bytes)) {
+          found.byte = static_cast<unsigned char>(line.bytes[*notUtf8]);
+          mailfile::AppendUtf8(found.arrives, WordAround(line.bytes, *notUtf8));
+        }
+      }
+    }
+    // An attachment line with a control character names no file: the attachment's verdict says so.
+    const auto control = std::find_if(text.begin(), text.end(), [&](char16_t c) {
+      return IsControl(c) && !IsUnreadable(c, encoding_);
+    });
+    if (control == text.end() || line.section == Section::Attachment) return;
+    const std::u16string name(line.use == LineUse::Body ? u"body" : mailfile::NameOf(line.section));
+    findings_.Add(u"a control character in the text", first, Severity::Warning, [&] {
+      return u"the " + name + u" holds the control character " + Shown(std::u16string_view(&*control, 1)) +
+             u", which the mail client gets as it is: invisible, or as a box. An end-of-file mark (Ctrl-Z, "
+             u"<U+001A>) or a printer's code that came with the data: remove it.";
+    });
+  }
+
+  // The length of the byte-order mark at the start of the line's text: after
+  // the file's start it is none, but text of its own.
+  static std::size_t MarkLength(const ReadLine& line) {
+    if (line.text.starts_with(kByteOrderMark)) return 1;
+    // Read in an ANSI code page, one character a byte.
+    if (line.bytes.starts_with(kUtf8Mark) && line.text.size() == line.bytes.size()) return kUtf8Mark.size();
+    return 0;
+  }
+
+  void MarkInside(std::size_t first, const ReadLine& line) {
+    std::u16string arrives;
+    if (line.text.find(kByteOrderMark) != std::u16string_view::npos) {
+      arrives = u"an invisible character, <U+FEFF> here";
+    } else if (line.bytes.find(kUtf8Mark) != std::string_view::npos) {
+      std::u16string decoded;
+      system_.Desktop().AppendDecodedAnsi(decoded, kUtf8Mark);
+      arrives = Quoted(decoded);
+    } else {
+      return;
+    }
+    findings_.Add(u"a byte-order mark in the middle of the file", first, Severity::Warning, [&] {
+      return u"a byte-order mark in the middle of the file, as where files were joined with copy /b: it is no part "
+             u"of any marker and arrives as " + arrives + u". Join the files without their marks, or remove it.";
+    });
+  }
+
+  // Whether the body's lines are spaced out by the CR CR LF pattern: every
+  // non-empty line of the body, its marker too, followed by an empty one.
+  void BodySpacing(std::size_t first, const ReadLine& line) {
+    if (afterBodyText_ && !line.text.empty()) bodyLineBeforeLine_ = true;
+    if (afterBodyText_ && line.text.empty()) {
+      ++spacedBodyLines_;
+      if (spacingLine_ == 0) spacingLine_ = first;
+    }
+    afterBodyText_ = line.section == Section::Body && !line.text.empty();
   }
 
   // Whether every non-ASCII byte so far belongs to a well-formed UTF-8
@@ -180,33 +314,40 @@ class Inspector final : public mailfile::ReadingEvents {
         markerLine_[section] = first;
       } else {
         const std::u16string marker(mailfile::MarkerOf(line.section));
-        const std::u16string name(kSectionNames[section]);
-        Note(first, marker + u" again (first on line " + DecimalDigits(markerLine_[section]) +
-                        u"): its lines still count; " +
-                        (line.section == Section::Body
-                             ? u"the body is every body line in file order."
-                             : u"the " + name + u" is the last non-empty line of all " + marker + u" sections."));
+        const std::u16string name(mailfile::NameOf(line.section));
+        findings_.Add(u"a marker again", first, Severity::Note, [&] {
+          return marker + u" again (first on line " + DecimalDigits(markerLine_[section]) +
+                 u"): its lines still count; " +
+                 (line.section == Section::Body
+                      ? u"the body is every body line in file order."
+                      : u"the " + name + u" is the last non-empty line of all " + marker + u" sections.");
+        });
       }
       return;
     }
-    if (const Section alike = LookAlike(line.text); alike != Section::None) LookAlikeFound(first, line, alike);
+    const std::size_t markLength = MarkLength(line);
+    if (const Section alike = LookAlike(line.text.substr(markLength)); alike != Section::None) {
+      LookAlikeFound(first, line, alike, markLength);
+    }
     if (line.use == LineUse::Value) {
       Value& value = values_[section];
-      if (value.line != 0) Warn(value.line, Dropped(line.section, value, first));
+      if (value.line != 0) {
+        findings_.Add(std::u16string(mailfile::NameOf(line.section)) + u" line dropped, as a later line replaces it",
+                      value.line, Severity::Warning, [&] { return Dropped(line.section, value, first); });
+      }
       value = Value{first, std::u16string(line.text)};
     }
   }
 
-  void LookAlikeFound(std::size_t first, const ReadLine& line, Section alike) {
+  void LookAlikeFound(std::size_t first, const ReadLine& line, Section alike, std::size_t markLength) {
     const std::u16string_view marker = mailfile::MarkerOf(alike);
-    const bool blanks = IsBlankOrTab(line.text.front()) || IsBlankOrTab(line.text.back());
-    const bool letterCase = line.text.find(marker) == std::u16string_view::npos;
-    std::u16string text = Quoted(line.text) + u" is no marker (" +
-                          (letterCase && blanks ? u"letter case, and blanks or tabs around it"
-                           : letterCase         ? u"letter case"
-                                                : u"blanks or tabs around it") +
-                          u"): ";
-    const std::u16string name(kSectionNames[IndexOf(line.section)]);
+    const std::u16string_view unmarked = line.text.substr(markLength);
+    std::vector<std::u16string_view> reasons;
+    if (unmarked.find(marker) == std::u16string_view::npos) reasons.push_back(u"letter case");
+    if (IsBlankOrTab(unmarked.front()) || IsBlankOrTab(unmarked.back())) reasons.push_back(u"blanks or tabs around it");
+    if (markLength > 0) reasons.push_back(u"a byte-order mark before it, as where files were joined with copy /b");
+    std::u16string text = Quoted(line.text) + u" is no marker (" + Listed(reasons) + u"): ";
+    const std::u16string name(mailfile::NameOf(line.section));
     switch (line.section) {
       case Section::None:
         text += u"it is ignored, like all text above the first marker.";
@@ -221,11 +362,13 @@ class Inspector final : public mailfile::ReadingEvents {
                 u" section above, whose last non-empty line becomes the " + name + u".";
         break;
     }
-    Warn(first, text + u" Write " + std::u16string(marker) + u" exactly so, alone on its line.");
+    findings_.Add(u"a line that looks like a marker but is none", first, Severity::Warning, [&] {
+      return text + u" Write " + std::u16string(marker) + u" exactly so, alone on its line.";
+    });
   }
 
   static std::u16string Dropped(Section section, const Value& dropped, std::size_t replacing) {
-    const std::u16string name(kSectionNames[IndexOf(section)]);
+    const std::u16string name(mailfile::NameOf(section));
     std::u16string text = name + u" line " + Quoted(dropped.text) + u" is dropped: line " + DecimalDigits(replacing) +
                           u" replaces it, as only the last non-empty line of the section counts. ";
     switch (section) {
@@ -241,7 +384,7 @@ class Inspector final : public mailfile::ReadingEvents {
 
   void ValueFindings(Section section, const std::u16string& value) {
     if (value.empty()) return;
-    const std::u16string name(kSectionNames[IndexOf(section)]);
+    const std::u16string name(mailfile::NameOf(section));
     const std::size_t line = ValueLine(section);
     if (std::all_of(value.begin(), value.end(), IsBlankOrTab)) {
       Warn(line, u"the " + name + u" is only blanks or tabs (" + Quoted(value) + u"), and the mail client gets it so. "
@@ -293,18 +436,42 @@ class Inspector final : public mailfile::ReadingEvents {
     return true;
   }
 
+  // The finding on a file written in the console's code page, if it is one.
+  bool ConsoleCodePageFound() {
+    if (encoding_ != Encoding::Ansi) return false;
+    const std::optional<ConsoleCodePageGuess::Verdict> guess = consoleCodePage_.Guess();
+    if (!guess) return false;
+    const std::u16string written = u"code page " + DecimalDigits(guess->codePage);
+    Warn(guess->line, u"the file looks written in " + written + u", the console's (as cmd's echo and a batch file's > "
+                      u"write): its bytes are letters there, but the programs read it in " + CodePageName() + u", so " +
+                      Quoted(guess->written) + u" arrives as " + Quoted(guess->arrives) + u". Write the file in " +
+                      CodePageName() + u" (in cmd, chcp " + DecimalDigits(system_.CodePage()) +
+                      u" before the lines that write it), or as UTF-8 with BOM.");
+    return true;
+  }
+
   std::u16string UnreadableText(const Unreadable& unreadable) const {
-    const std::u16string what = unreadable.byte ? u"byte 0x" + Hex(*unreadable.byte, 2) : u"a byte sequence";
-    const std::u16string arrives = unreadable.character == mailfile::kReplacementCharacter
-                                       ? u"the replacement character U+FFFD"
-                                       : u"the invisible control character U+" + Hex(unreadable.character, 4);
-    return what + u" is not defined in " + CodePageName() + u": it arrives as " + arrives + u". Write the text in " +
-           CodePageName() + u", or as UTF-8 with BOM.";
+    const std::u16string byte = unreadable.byte ? u"byte 0x" + Hex(*unreadable.byte, 2) : u"";
+    if (encoding_ == Encoding::Ansi) {
+      const std::u16string arrives = unreadable.character == mailfile::kReplacementCharacter
+                                         ? u"the replacement character U+FFFD"
+                                         : u"the invisible control character U+" + Hex(unreadable.character, 4);
+      return (byte.empty() ? u"a byte sequence" : byte) + u" is not defined in " + CodePageName() +
+             u": it arrives as " + arrives + u". Write the text in " + CodePageName() + u", or as UTF-8 with BOM.";
+    }
+    if (encoding_ == Encoding::Utf8 && !byte.empty()) {
+      return byte + u" is no UTF-8, which the byte-order mark announces: it arrives as the replacement character "
+                    u"U+FFFD, and " + Quoted(unreadable.arrives) + u" with it. This text was written in another "
+                    u"encoding (an ANSI code page, say): write it as UTF-8 too.";
+    }
+    return u"the text holds the replacement character U+FFFD, which the mail client shows as it is: a character "
+           u"was lost before the file was written (or, in UTF-16, a surrogate stands without its partner). Write "
+           u"the character itself.";
   }
 
   System& system_;
   Encoding encoding_ = Encoding::Ansi;
-  std::vector<Finding> findings_;
+  FindingList findings_;
   std::size_t nextLine_ = 1;
   std::size_t lines_ = 0;
   std::size_t bodyLines_ = 0;
@@ -312,13 +479,19 @@ class Inspector final : public mailfile::ReadingEvents {
   bool anyMarker_ = false;
   std::array<std::size_t, 5> markerLine_{};  // the first line of each marker
   std::array<Value, 5> values_{};            // the line each value comes from
+  std::vector<Unreadable> unreadable_;
+  // The CR CR LF pattern in the body.
+  bool afterBodyText_ = false;       // the line before was the body's and not empty
+  bool bodyLineBeforeLine_ = false;  // a non-empty body line was followed by a non-empty line
+  std::size_t spacedBodyLines_ = 0;  // non-empty body lines followed by an empty one
+  std::size_t spacingLine_ = 0;      // the first such empty line
   // ANSI files only.
   bool bigEndianMark_ = false;
   std::size_t sampled_ = 0;
   std::size_t nuls_ = 0;
   bool notUtf8_ = false;
   std::optional<Utf8Sample> utf8Sample_;
-  std::vector<Unreadable> unreadable_;
+  ConsoleCodePageGuess consoleCodePage_;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "check/attachment_verdict.h"
 #include "check/line_findings.h"
 #include "check/report_text.h"
-#include "mailfile/unicode_text.h"
 #include "platform/failure.h"
 
 namespace check {
@@ -54,14 +53,16 @@ Outcome CheckMailFile(System& system, const std::u16string& path) {
     reading = ReadWithFindings(system, path);
   } catch (...) {
     outcome.error = u"MailFileCheck: " + Quoted(path) + u" cannot be read: the programs show \"" +
-                    platform::GeneralErrorText(platform::CurrentFailure()) + u"\" and end with exit code 1.\n";
+                    platform::GeneralErrorText(platform::CurrentFailure()) + u"\" and end with exit code " +
+                    DecimalDigits(kExitUnreadable) + u".\n";
     outcome.exitCode = kExitUnreadable;
     return outcome;
   }
   outcome.fields = std::move(reading.fields);
   if (!outcome.fields) {
     outcome.error = u"MailFileCheck: " + Quoted(path) + u" names no mail file, and the programs would end at once "
-                    u"with exit code 2: " + system.WhyNoFile(path) + u".\n";
+                    u"with exit code " + DecimalDigits(kExitNoMailFile) + u": " + system.WhyNoFile(path) +
+                    u".\n";
     outcome.exitCode = kExitNoMailFile;
     return outcome;
   }
@@ -81,45 +82,14 @@ Outcome CheckMailFile(System& system, const std::u16string& path) {
   out += u"Attachment  " + ValueText(fields.attachment) + u"\n";
   if (!attachment.shown.empty()) out += u"            " + attachment.shown + u"\n";
   out += u"\n";
-  std::size_t warnings = 0;
   for (const Finding& finding : outcome.findings) {
     const bool warning = finding.severity == Severity::Warning;
-    warnings += warning ? 1 : 0;
+    (warning ? outcome.warnings : outcome.notes) += finding.repeats;
     out += path + u":" + DecimalDigits(finding.line) + (warning ? u": warning: " : u": note: ") + finding.text + u"\n";
   }
-  out += u"MailFileCheck: " + Counted(warnings, u"warning") + u", " +
-         Counted(outcome.findings.size() - warnings, u"note") + u"\n";
-  outcome.exitCode = warnings > 0 ? kExitWarnings : kExitClean;
+  out += u"MailFileCheck: " + Counted(outcome.warnings, u"warning") + u", " + Counted(outcome.notes, u"note") + u"\n";
+  outcome.exitCode = outcome.warnings > 0 ? kExitWarnings : kExitClean;
   return outcome;
-}
-
-std::string Utf8Of(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    char32_t c = text[at];
-    if (c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++at] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = mailfile::kReplacementCharacter;
-    }
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-      bytes += static_cast<char>(0xC0 | (c >> 6));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      bytes += static_cast<char>(0xE0 | (c >> 12));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xF0 | (c >> 18));
-      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return bytes;
 }
 
 }  // namespace check

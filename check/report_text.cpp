@@ -27,7 +27,7 @@ std::u16string Shown(std::u16string_view text) {
       shown += u"<LF>";
     } else if (c == u'\0') {
       shown += u"<NUL>";
-    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == u'\uFEFF') {
       shown += u"<U+" + Hex(c, 4) + u">";
     } else {
       shown += c;
@@ -42,6 +42,5 @@ std::u16string Quoted(std::u16string_view text) {
   if (text.size() > kShownLength) quoted += u" (" + Counted(text.size(), u"character") + u")";
   return quoted;
 }
-
 
 }  // namespace check

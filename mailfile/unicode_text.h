@@ -23,4 +23,7 @@ std::size_t WellFormedUtf8Length(std::string_view bytes, std::size_t at);
 // A surrogate without its partner becomes U+FFFD.
 void AppendUtf16(std::u16string& text, std::u16string_view units);
 
+// UTF-8 of text; a lone surrogate becomes U+FFFD.
+std::string Utf8Of(std::u16string_view text);
+
 }  // namespace mailfile
