@@ -134,23 +134,23 @@ NormalFileLookup LookUpNormalFile(std::u16string_view path) {
   if (path.empty()) return {};
   if (path.find(u'\0') != std::u16string_view::npos) throw MakeFailure(RuntimeError::BadFileName);
   const std::wstring widePath = ToWide(path);
-  if (NamesDevice(widePath)) return {.whyNone = NoFile::Device};
+  if (NamesDevice(widePath)) return {{}, NoFile::Device};
   const std::wstring searchPath = WithoutLengthLimit(widePath);
 
   WIN32_FIND_DATAW found;
   UniqueFindHandle search(FindFirstFileW(searchPath.c_str(), &found));
   if (!search.Valid()) {
     const DWORD error = GetLastError();
-    if (const std::optional<NoFile> none = NoFileOf(error, widePath)) return {.whyNone = *none};
+    if (const std::optional<NoFile> none = NoFileOf(error, widePath)) return {{}, *none};
     throw FailureFromWin32Error(error, Operation::FileAccess);
   }
   const NoFile firstFound = NoFileOf(found.dwFileAttributes);
   do {
-    if (IsNormalFile(found.dwFileAttributes)) return {.name = FromWide(found.cFileName)};
+    if (IsNormalFile(found.dwFileAttributes)) return {FromWide(found.cFileName), {}};
   } while (FindNextFileW(search.Get(), &found));
   const DWORD error = GetLastError();
   if (error != ERROR_NO_MORE_FILES) throw FailureFromWin32Error(error, Operation::FileAccess);
-  return {.whyNone = HasWildcards(widePath) ? NoFile::Pattern : firstFound};
+  return {{}, HasWildcards(widePath) ? NoFile::Pattern : firstFound};
 }
 
 std::u16string FindFirstNormalFile(std::u16string_view path) { return LookUpNormalFile(path).name; }
