@@ -5,10 +5,16 @@
 //   font <child index> <height> <weight> <italic> <underline> <strikeout> <charset> <face>
 //   drawn <child index> <weight> <cell height> <width of the legend's longest line> <face>
 // with one font and one drawn line for each child window, in Z order.
+// Asked to drop files instead, it posts the form WM_DROPFILES as a drop from
+// Explorer arrives.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
+#include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "platform/win32/owners.h"
 #include "probe_protocol.h"
@@ -72,15 +78,37 @@ std::wstring Report(HWND form) {
   return report;
 }
 
-void WriteReport(HWND form) {
+// A DROPFILES block in global memory, which the window frees with
+// DragFinish: the paths, each ended by a line feed there, in a list ended by
+// an empty path.
+void PostDrop(HWND form, std::wstring paths) {
+  std::replace(paths.begin(), paths.end(), L'\n', L'\0');
+  paths += L'\0';
+  const std::size_t bytes = paths.size() * sizeof(wchar_t);
+  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes);
+  if (memory == nullptr) return;
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(drop + 1, paths.data(), bytes);
+  GlobalUnlock(memory);
+  if (!PostMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0)) GlobalFree(memory);
+}
+
+void Answer(HWND form) {
   const platform::win32::UniqueHandle mapping(
       OpenFileMappingW(FILE_MAP_WRITE, FALSE, ui_tests::ReportMappingName(GetCurrentProcessId()).c_str()));
   if (!mapping.Valid()) return;
   const ui_tests::UniqueView view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, ui_tests::kReportBytes));
   if (!view) return;
+  auto* text = static_cast<wchar_t*>(view.Get());
+  const std::wstring_view request(text, wcsnlen(text, ui_tests::kReportBytes / sizeof(wchar_t)));
+  if (request.starts_with(ui_tests::kDropRequest)) {
+    PostDrop(form, std::wstring(request.substr(std::wcslen(ui_tests::kDropRequest))));
+    return;
+  }
   const std::wstring report = Report(form);
   const std::size_t units = std::min<std::size_t>(report.size(), ui_tests::kReportBytes / sizeof(wchar_t) - 1);
-  auto* text = static_cast<wchar_t*>(view.Get());
   report.copy(text, units);
   text[units] = L'\0';
 }
@@ -91,7 +119,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM wPa
   static const UINT probeMessage = RegisterWindowMessageW(ui_tests::kProbeMessageName);
   if (code == HC_ACTION) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (call->message == probeMessage) WriteReport(call->hwnd);
+    if (call->message == probeMessage) Answer(call->hwnd);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
