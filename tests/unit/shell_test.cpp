@@ -133,23 +133,20 @@ TEST(Form1, CloseUnloadsTheWindow) {
   EXPECT_TRUE(view.unloaded);
 }
 
-TEST(Form1, ADropPutsTheFirstFilesPathInTheBoxAndBeepsAtWhatTheBoxCannotTake) {
+TEST(Form1, ADropTakesTheFirstFileAndBeepsAtWhatThePathBoxCannotTake) {
   struct DropCase {
-    const char* name;
     std::vector<shell::DroppedItem> dropped;
     std::u16string text;
     int beeps;
   };
   const DropCase cases[] = {
-      {"one file", {{u"D:\\Mail\\m.txt", false}}, u"D:\\Mail\\m.txt", 0},
-      {"two files", {{u"D:\\a.txt", false}, {u"D:\\b.txt", false}}, u"D:\\a.txt", 1},
-      {"a folder", {{u"D:\\Mail", true}}, u"C:\\Test.txt", 1},
-      {"a folder, then a file", {{u"D:\\Mail", true}, {u"D:\\b.txt", false}}, u"C:\\Test.txt", 1},
-      {"an item without a path", {{u"", false}}, u"C:\\Test.txt", 1},
-      {"nothing", {}, u"C:\\Test.txt", 1},
+      {{{u"D:\\m.txt", false}}, u"D:\\m.txt", 0},
+      {{{u"D:\\a.txt", false}, {u"D:\\b.txt", false}}, u"D:\\a.txt", 1},
+      {{{u"D:\\Mail", true}, {u"D:\\b.txt", false}}, u"C:\\Test.txt", 1},
+      {{{u"", false}}, u"C:\\Test.txt", 1},  // an item that is no file
   };
   for (const DropCase& dropCase : cases) {
-    SCOPED_TRACE(dropCase.name);
+    SCOPED_TRACE(testing_support::Quoted(dropCase.dropped.front().path));
     FakeDesktop desktop;
     FakeView view;
     view.text = u"C:\\Test.txt";

@@ -11,7 +11,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cwchar>
 #include <string>
 #include <string_view>
@@ -78,19 +77,15 @@ std::wstring Report(HWND form) {
   return report;
 }
 
-// A DROPFILES block in global memory, which the window frees with
-// DragFinish: the paths, each ended by a line feed there, in a list ended by
-// an empty path.
-void PostDrop(HWND form, std::wstring paths) {
-  std::replace(paths.begin(), paths.end(), L'\n', L'\0');
-  paths += L'\0';
-  const std::size_t bytes = paths.size() * sizeof(wchar_t);
-  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes);
-  if (memory == nullptr) return;
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+// As a drop from Explorer arrives: a DROPFILES block in global memory, which
+// the window frees with DragFinish. Each path is ended by a line feed.
+void PostDrop(HWND form, std::wstring_view paths) {
+  const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (paths.size() + 1) * sizeof(wchar_t));
+  auto* drop = memory != nullptr ? static_cast<DROPFILES*>(GlobalLock(memory)) : nullptr;
+  if (drop == nullptr) return;
   drop->pFiles = sizeof(DROPFILES);
   drop->fWide = TRUE;
-  std::memcpy(drop + 1, paths.data(), bytes);
+  std::replace_copy(paths.begin(), paths.end(), reinterpret_cast<wchar_t*>(drop + 1), L'\n', L'\0');
   GlobalUnlock(memory);
   if (!PostMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0)) GlobalFree(memory);
 }
@@ -104,7 +99,7 @@ void Answer(HWND form) {
   auto* text = static_cast<wchar_t*>(view.Get());
   const std::wstring_view request(text, wcsnlen(text, ui_tests::kReportBytes / sizeof(wchar_t)));
   if (request.starts_with(ui_tests::kDropRequest)) {
-    PostDrop(form, std::wstring(request.substr(std::wcslen(ui_tests::kDropRequest))));
+    PostDrop(form, request.substr(std::wcslen(ui_tests::kDropRequest)));
     return;
   }
   const std::wstring report = Report(form);

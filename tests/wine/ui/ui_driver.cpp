@@ -270,24 +270,17 @@ void RunningProgram::DropFiles(const std::vector<std::wstring>& paths) const {
   AskProbe(request);
 }
 
-std::pair<DWORD, DWORD> RunningProgram::PathSelection() const {
-  DWORD_PTR selection = 0;
-  SendMessageTimeoutW(Control(kTxtEMail), EM_GETSEL, 0, 0, SMTO_NORMAL, 5000, &selection);
-  return {LOWORD(selection), HIWORD(selection)};
-}
-
 std::wstring AccessibleName(HWND window) {
   const platform::win32::ComApartment apartment;
   platform::win32::ComPtr<IAccessible> accessible;
-  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                        reinterpret_cast<void**>(&accessible)))) {
-    return L"(no accessible object)";
-  }
-  VARIANT self{};
+  VARIANT self{};  // VT_I4 CHILDID_SELF: the window itself
   self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
   platform::win32::UniqueBstr name;
-  if (FAILED(accessible->get_accName(self, &name)) || !name) return L"(no name)";
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&accessible))) ||
+      FAILED(accessible->get_accName(self, &name)) || !name) {
+    return L"(none)";
+  }
   return name.Get();
 }
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -131,8 +130,6 @@ class RunningProgram {
   // Files dropped on the window as Explorer drops them: WM_DROPFILES, which
   // the probe posts from inside the program. Returns once it was posted.
   void DropFiles(const std::vector<std::wstring>& paths) const;
-  // The path box's selection, as [start, end) in characters.
-  std::pair<DWORD, DWORD> PathSelection() const;
 
   // The program's thread held still until this goes, so that messages
   // posted meanwhile wait in its queue together; null when it cannot be held.
@@ -155,7 +152,7 @@ class RunningProgram {
 // The bin/ folder that holds the programs, the driver and the probe.
 std::wstring BinFolder();
 
-// A window's name as a screen reader takes it from its accessible object.
+// A window's name as a screen reader asks its accessible object for it.
 std::wstring AccessibleName(HWND window);
 
 // A child's rectangle in its parent's client coordinates.

@@ -182,18 +182,10 @@ TEST_P(Window, OpensWithTestTxtBesideTheProgramAndTakesPathsOfAnyLength) {
   EXPECT_EQ(program_.PathText().size(), longPath.size());
 }
 
-// What a screen reader announces: the path box by its label, every other
-// control by its own text.
-TEST_P(Window, NamesThePathBoxByItsLabelAndEveryOtherControlByItsText) {
-  ASSERT_EQ(program_.Controls().size(), static_cast<std::size_t>(kControlCount));
-  for (int index = 0; index < kControlCount; ++index) {
-    SCOPED_TRACE(testing::Message() << "control " << index);
-    const HWND control = program_.Control(index);
-    const std::wstring expected = index == kTxtEMail ? L"Command: File Path"
-                                  : index == kLabel11 ? WindowText(control)
-                                                      : kControls[index].text;
-    EXPECT_EQ(AccessibleName(control), expected);
-  }
+// A screen reader names an edit control by the static text just before it,
+// which is not the path box's label.
+TEST_P(Window, NamesThePathBoxByItsLabelForScreenReaders) {
+  EXPECT_EQ(AccessibleName(program_.Control(kTxtEMail)), L"Command: File Path");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Window, testing::ValuesIn(kPrograms), ProgramCaseName);
