@@ -109,8 +109,6 @@ void RegisterClasses(WNDPROC formProcedure) {
   }
 }
 
-// The system menu of a window that can be neither sized, minimised nor
-// maximised: Move and Close.
 void FinishDrop(HDROP drop) { DragFinish(drop); }
 using UniqueDrop = platform::win32::UniqueResource<HDROP, FinishDrop>;
 
@@ -120,6 +118,8 @@ std::wstring DroppedPath(HDROP drop, UINT index) {
   return path;
 }
 
+// The system menu of a window that can be neither sized, minimised nor
+// maximised: Move and Close.
 void TrimSystemMenu(HWND window) {
   if (const HMENU menu = GetSystemMenu(window, FALSE)) {
     for (const UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
