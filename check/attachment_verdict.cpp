@@ -57,8 +57,8 @@ bool StartsWithScheme(std::u16string_view path) {
   return false;
 }
 
-// Why an attachment line can name no file, whatever the file system holds:
-// the programs take it as written, and no file's name is so.
+// Why an attachment line without NUL can name no file, whatever the file
+// system holds: the programs take it as written, and no file's name is so.
 std::optional<std::u16string> NamesNoFile(std::u16string_view attachment) {
   if (attachment.find(u'"') != std::u16string_view::npos) {
     return u"it holds double quotes, which the programs take as part of the name, and no file's name holds them: "
@@ -72,9 +72,7 @@ std::optional<std::u16string> NamesNoFile(std::u16string_view attachment) {
     return u"it is a URL, which the programs take as a file name: write the file's path (C:\\... or "
            u"\\\\server\\share\\...)";
   }
-  // A NUL fails the lookup itself.
-  const auto control =
-      std::find_if(attachment.begin(), attachment.end(), [](char16_t c) { return c < 0x20 && c != u'\0'; });
+  const auto control = std::find_if(attachment.begin(), attachment.end(), [](char16_t c) { return c < 0x20; });
   if (control != attachment.end()) {
     return u"it holds the control character " + Shown(std::u16string_view(&*control, 1)) +
            u", which no file's name holds: remove it";
@@ -113,7 +111,9 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
   const auto warn = [&](std::u16string text) { add(Severity::Warning, std::move(text)); };
   const auto note = [&](std::u16string text) { add(Severity::Note, std::move(text)); };
   const std::u16string quoted = Quoted(attachment);
-  if (const std::optional<std::u16string> why = NamesNoFile(attachment)) {
+  // A NUL fails the lookup before anything else is looked at.
+  const bool nul = attachment.find(u'\0') != std::u16string::npos;
+  if (const std::optional<std::u16string> why = nul ? std::nullopt : NamesNoFile(attachment)) {
     verdict.shown = u"left out: " + *why;
     warn(u"the attachment " + quoted + u" is left out on every computer: " + *why +
          u". The message opens without it, and the programs say nothing (exit code " +
@@ -136,14 +136,13 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
     verdict.shown = u"the hand-off fails: \"" + box + u"\"";
     warn(u"looking up the attachment " + quoted + u" fails: the programs stop the hand-off with the box \"" + box +
          u"\" and exit code " + DecimalDigits(platform::kExitHandOffFailed) + u". " +
-         (attachment.find(u'\0') != std::u16string::npos
-              ? u"Remove the NUL character from the line."
+         (nul ? u"Remove the NUL character from the line."
               : u"Check the path, the rights to its folders and the drive."));
   };
 
   if (!system.LooksUpFiles()) {
     verdict.shown = u"not looked up on this system";
-    if (attachment.find(u'\0') != std::u16string::npos) {
+    if (nul) {
       fails(platform::MakeFailure(platform::RuntimeError::BadFileName));
       return verdict;
     }
