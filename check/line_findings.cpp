@@ -125,7 +125,7 @@ class Inspector final : public mailfile::ReadingEvents {
       Characters(first, line);
     }
     bodyLines_ += line.use == LineUse::Body ? 1 : 0;
-    BodySpacing(first, line);
+    Spacing(first, line);
     SectionRules(first, line);
   }
 
@@ -159,10 +159,10 @@ class Inspector final : public mailfile::ReadingEvents {
       ValueFindings(Section::Subject, fields.subject);
       ValueFindings(Section::Attachment, fields.attachment);
     }
-    if (!bodyLineBeforeLine_ && spacedBodyLines_ >= 3) {
-      Warn(spacingLine_,
-           u"the body opens with an empty line, and every line of it is followed by an empty one: its lines end in "
-           u"CR CR LF, as a writer gives them that turns each LF into CR LF, given text whose lines already end in "
+    if (!textBeforeText_ && spacedLines_ >= 3 && bodyOpensEmpty_ != 0) {
+      Warn(bodyOpensEmpty_,
+           u"the body opens with an empty line, and every line of it is followed by an empty one: the file's lines "
+           u"end in CR CR LF, as a writer gives them that turns each LF into CR LF, given text whose lines already end in "
            u"CR LF (Python on Windows writing \"\\r\\n\" to a file opened in text mode). Write \"\\n\" there, or "
            u"open the file with newline=\"\".");
     }
@@ -277,15 +277,16 @@ class Inspector final : public mailfile::ReadingEvents {
     });
   }
 
-  // Whether the body's lines are spaced out by the CR CR LF pattern: every
-  // non-empty line of the body, its marker too, followed by an empty one.
-  void BodySpacing(std::size_t first, const ReadLine& line) {
-    if (afterBodyText_ && !line.text.empty()) bodyLineBeforeLine_ = true;
-    if (afterBodyText_ && line.text.empty()) {
-      ++spacedBodyLines_;
-      if (spacingLine_ == 0) spacingLine_ = first;
+  // Whether the file's lines are spaced out by the CR CR LF pattern: every
+  // non-empty line followed by an empty one, so that the body opens with one.
+  void Spacing(std::size_t first, const ReadLine& line) {
+    if (afterText_ && !line.text.empty()) textBeforeText_ = true;
+    if (afterText_ && line.text.empty()) {
+      ++spacedLines_;
+      if (afterBodyMarker_ && bodyOpensEmpty_ == 0) bodyOpensEmpty_ = first;
     }
-    afterBodyText_ = line.section == Section::Body && !line.text.empty();
+    afterText_ = !line.text.empty();
+    afterBodyMarker_ = line.use == LineUse::Marker && line.section == Section::Body;
   }
 
   // Whether every non-ASCII byte so far belongs to a well-formed UTF-8
@@ -480,11 +481,12 @@ class Inspector final : public mailfile::ReadingEvents {
   std::array<std::size_t, 5> markerLine_{};  // the first line of each marker
   std::array<Value, 5> values_{};            // the line each value comes from
   std::vector<Unreadable> unreadable_;
-  // The CR CR LF pattern in the body.
-  bool afterBodyText_ = false;       // the line before was the body's and not empty
-  bool bodyLineBeforeLine_ = false;  // a non-empty body line was followed by a non-empty line
-  std::size_t spacedBodyLines_ = 0;  // non-empty body lines followed by an empty one
-  std::size_t spacingLine_ = 0;      // the first such empty line
+  // The CR CR LF pattern.
+  bool afterText_ = false;         // the line before was not empty
+  bool afterBodyMarker_ = false;   // the line before was [BODY]
+  bool textBeforeText_ = false;    // a non-empty line was followed by a non-empty one
+  std::size_t spacedLines_ = 0;    // non-empty lines followed by an empty one
+  std::size_t bodyOpensEmpty_ = 0;  // the empty line after the first [BODY]
   // ANSI files only.
   bool bigEndianMark_ = false;
   std::size_t sampled_ = 0;

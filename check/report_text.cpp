@@ -38,7 +38,9 @@ std::u16string Shown(std::u16string_view text) {
 }
 
 std::u16string Quoted(std::u16string_view text) {
-  std::u16string quoted = u"\"" + Shown(text) + u"\"";
+  std::u16string quoted(1, u'"');
+  quoted += Shown(text);
+  quoted += u'"';
   if (text.size() > kShownLength) quoted += u" (" + Counted(text.size(), u"character") + u")";
   return quoted;
 }

@@ -9,15 +9,15 @@
 
 #include "check/mail_file_check.h"
 #include "mailfile/unicode_text.h"
-#include "platform/win32/owners.h"
 #include "platform/win32/file_services.h"
+#include "platform/win32/owners.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop.h"
 
 namespace {
 
-using platform::NoFile;
 using check::NoFileText;
+using platform::NoFile;
 using platform::win32::FromWide;
 using platform::win32::ToWide;
 

@@ -135,8 +135,8 @@ const CheckCase kCheckCases[] = {
     {"ControlCharacter", kAboveAndAddress + kSubject + "[BODY]\r\nTotal 12\x1A\r\n",
      {"7 warning: the body holds the control character <U+001A>, which the mail client gets as it is"}, 3},
     {"BodySpacedByCrCrLf", "[ADDRESS]\r\r\na@b\r\r\n[SUBJECT]\r\r\nHi\r\r\n[BODY]\r\r\nHello,\r\r\n\r\r\nthanks.\r\r\n",
-     {"10 warning: the body opens with an empty line, and every line of it is followed by an empty one: its lines "
-      "end in CR CR LF"},
+     {"10 warning: the body opens with an empty line, and every line of it is followed by an empty one: the file's "
+      "lines end in CR CR LF"},
      3},
     {"ByteOrderMarksOfJoinedFiles",
      "\xEF\xBB\xBF[ADDRESS]\r\na@b\r\n" + kSubject + "\xEF\xBB\xBF[BODY]\r\n[BODY]\r\n\xEF\xBB\xBFHello\r\n",
