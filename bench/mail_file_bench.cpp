@@ -48,6 +48,10 @@ class DiskFile final : public platform::InputFile {
     return count;
   }
 
+  void Rewind() override {
+    if (std::fseek(file_, 0, SEEK_SET) != 0) throw platform::Failure(57, u"Device I/O error");
+  }
+
   std::uint64_t SizeHint() override { return size_; }
 
  private:

@@ -1,6 +1,8 @@
 #include "mailfile/unicode_text.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace mailfile {
 namespace {
@@ -18,39 +20,41 @@ void AppendCodePoint(std::u16string& text, char32_t codePoint) {
   text += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
 }
 
-// The length of the well-formed sequence that starts at bytes[at], decoded
-// into codePoint; 0 when there is none. The ranges of the second byte are
-// those that rule out overlong forms, surrogates and values past U+10FFFF.
-std::size_t WellFormedSequence(std::string_view bytes, std::size_t at, char32_t& codePoint) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
+// What a lead byte says of its sequence: how many bytes it has, and the range
+// of the second byte, which rules out overlong forms, surrogates and values
+// past U+10FFFF. A length of 0: the byte starts no sequence of two or more.
+struct Lead {
   std::size_t length = 0;
   unsigned char secondLow = 0x80;
   unsigned char secondHigh = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0Fu;
-    if (lead == 0xE0) secondLow = 0xA0;
-    if (lead == 0xED) secondHigh = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07u;
-    if (lead == 0xF0) secondLow = 0x90;
-    if (lead == 0xF4) secondHigh = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() - at < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
+};
+
+Lead LeadOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2};
+  if (lead == 0xE0) return {3, 0xA0};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {3};
+  if (lead == 0xF0) return {4, 0x90};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4};
+  return {};
+}
+
+// The length of the well-formed sequence that starts at bytes[at], decoded
+// into codePoint; 0 when there is none.
+std::size_t WellFormedSequence(std::string_view bytes, std::size_t at, char32_t& codePoint) {
+  const auto leadByte = static_cast<unsigned char>(bytes[at]);
+  const Lead lead = LeadOf(leadByte);
+  if (lead.length == 0 || bytes.size() - at < lead.length) return 0;
+  codePoint = leadByte & (0x7Fu >> lead.length);
+  for (std::size_t k = 1; k < lead.length; ++k) {
     const auto next = static_cast<unsigned char>(bytes[at + k]);
-    const unsigned char low = k == 1 ? secondLow : 0x80;
-    const unsigned char high = k == 1 ? secondHigh : 0xBF;
+    const unsigned char low = k == 1 ? lead.secondLow : 0x80;
+    const unsigned char high = k == 1 ? lead.secondHigh : 0xBF;
     if (next < low || next > high) return 0;
     codePoint = (codePoint << 6) | (next & 0x3Fu);
   }
-  return length;
+  return lead.length;
 }
 
 }  // namespace
@@ -84,6 +88,42 @@ void AppendUtf8(std::u16string& text, std::string_view bytes) {
     AppendCodePoint(text, codePoint);
     at += length;
   }
+}
+
+bool Utf8Check::Add(std::string_view bytes) {
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = at + bytes.size();
+  while (!failed_ && at < end) {
+    if (remaining_ > 0) {
+      if (*at < low_ || *at > high_) {
+        failed_ = true;
+        break;
+      }
+      --remaining_;
+      low_ = 0x80;
+      high_ = 0xBF;
+      ++at;
+      continue;
+    }
+    if (*at < 0x80) {
+      // Most text is ASCII: eight bytes at a time while none has its high bit set.
+      std::uint64_t word;
+      while (end - at >= 8 && (std::memcpy(&word, at, 8), (word & 0x8080808080808080u) == 0)) at += 8;
+      while (at < end && *at < 0x80) ++at;
+      continue;
+    }
+    const Lead lead = LeadOf(*at);
+    nonAscii_ = true;
+    if (lead.length == 0) {
+      failed_ = true;
+      break;
+    }
+    remaining_ = lead.length - 1;
+    low_ = lead.secondLow;
+    high_ = lead.secondHigh;
+    ++at;
+  }
+  return !failed_;
 }
 
 void AppendUtf16(std::u16string& text, std::u16string_view units) {
