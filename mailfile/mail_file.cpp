@@ -103,7 +103,7 @@ class SectionReader {
   // A body never holds more characters than the file has units (bytes, or
   // byte pairs in UTF-16): no ANSI code page decodes into more UTF-16 units
   // than bytes, a UTF-8 sequence gives at most one unit per byte, a UTF-16
-  // unit one, and each line's CR stands for one unit of line end or more,
+  // unit one, and each line's CR stands for at least one unit of line end,
   // except after a last line with none, which comes after the marker line's
   // own line end. Reserving that much once spares the copies, and the doubled
   // memory, of a growing body. The size is only a hint: a reserve that
