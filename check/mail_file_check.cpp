@@ -26,8 +26,10 @@ constexpr std::size_t IndexOf(Section section) { return static_cast<std::size_t>
 // Values and sample words longer than this are shown cut short.
 constexpr std::size_t kShownLength = 160;
 constexpr std::size_t kBodyLinesShown = 5;
-// How many bytes at the start of an ANSI file are looked at for UTF-16 text.
+// How many bytes at the start of an ANSI file are looked at for UTF-16 text,
+// and for UTF-8 text and bytes that are not UTF-8.
 constexpr std::size_t kUtf16Sample = 4096;
+constexpr std::size_t kUtf8Sample = 1 << 20;
 
 std::u16string Hex(unsigned value, std::size_t digits) {
   std::u16string text(digits, u'0');
@@ -193,7 +195,10 @@ class Inspector final : public mailfile::ReadingEvents {
       nuls_ += static_cast<std::size_t>(std::count(bytes.data(), bytes.data() + taken, '\0'));
       sampled_ += taken;
     }
-    if (!notUtf8_ || !utf8Sample_) ScanForUtf8(first, bytes);
+    if ((!notUtf8_ || !utf8Sample_) && utf8Scanned_ < kUtf8Sample) {
+      ScanForUtf8(first, bytes);
+      utf8Scanned_ += bytes.size();
+    }
     if (!unreadable) return;
     const std::size_t at = static_cast<std::size_t>(std::find_if(line.text.begin(), line.text.end(), IsUnreadable) -
                                                     line.text.begin());
@@ -372,6 +377,7 @@ class Inspector final : public mailfile::ReadingEvents {
   // ANSI files only.
   std::size_t sampled_ = 0;
   std::size_t nuls_ = 0;
+  std::size_t utf8Scanned_ = 0;
   std::optional<NotUtf8> notUtf8_;
   std::optional<Utf8Sample> utf8Sample_;
   std::vector<Unreadable> unreadable_;
