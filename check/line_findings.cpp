@@ -14,6 +14,7 @@ namespace check {
 namespace {
 
 using mailfile::Encoding;
+using mailfile::LineEnd;
 using mailfile::LineUse;
 using mailfile::ReadLine;
 using mailfile::Section;
@@ -21,8 +22,10 @@ using platform::DecimalDigits;
 
 constexpr std::size_t IndexOf(Section section) { return static_cast<std::size_t>(section); }
 
-// How many bytes at the start of an ANSI file are looked at for UTF-16 text.
+// How many bytes at the start of an ANSI file are looked at for UTF-16 text,
+// and for UTF-8 text and bytes that are not UTF-8.
 constexpr std::size_t kUtf16Sample = 4096;
+constexpr std::size_t kUtf8Sample = 1 << 20;
 
 constexpr char16_t kByteOrderMark = u'\uFEFF';
 // The UTF-8 byte-order mark, as a file read in an ANSI code page holds it.
@@ -110,9 +113,9 @@ class Inspector final : public mailfile::ReadingEvents {
       lineFeeds += c == u'\n' ? 1 : 0;
       notable |= IsNotable(c);
     }
-    nextLine_ += lineFeeds + (line.endsInCarriageReturn ? 1 : 0);
-    carriageReturn_ = carriageReturn_ || line.endsInCarriageReturn;
-    ++lines_;
+    nextLine_ += lineFeeds + (line.end != LineEnd::None ? 1 : 0);
+    carriageReturn_ = carriageReturn_ || line.end == LineEnd::CarriageReturn;
+    lineFeedEnds_ = lineFeedEnds_ || line.end == LineEnd::LineFeed;
     if (lineFeeds > 0 && carriageReturn_) {
       findings_.Add(u"an LF without CR, which ends no line", first, Severity::Warning, [&] {
         return u"lines " + DecimalDigits(first) + u" to " + DecimalDigits(first + lineFeeds) +
@@ -135,6 +138,7 @@ class Inspector final : public mailfile::ReadingEvents {
 
   // The findings of the whole file, once it is read, in the order found.
   std::vector<Finding> Findings(const mailfile::MailFields& fields) {
+    HowRead();
     if (!anyMarker_) {
       // Each of these leaves the file without a marker; the rest follows from it.
       if (std::optional<std::u16string> cause = WholeFileCause()) {
@@ -178,6 +182,10 @@ class Inspector final : public mailfile::ReadingEvents {
     std::size_t line;
     std::string word;
   };
+  struct NotUtf8 {
+    std::size_t line;
+    unsigned char byte;
+  };
   // The first character of a line that stands for what the encoding does not define.
   struct Unreadable {
     std::size_t line;
@@ -188,6 +196,9 @@ class Inspector final : public mailfile::ReadingEvents {
 
   void Warn(std::size_t line, std::u16string text) {
     findings_.Add(text, line, Severity::Warning, [&] { return std::move(text); });
+  }
+  void Note(std::size_t line, std::u16string text) {
+    findings_.Add(text, line, Severity::Note, [&] { return std::move(text); });
   }
 
   std::u16string CodePageName() const { return u"code page " + DecimalDigits(system_.CodePage()); }
@@ -206,13 +217,15 @@ class Inspector final : public mailfile::ReadingEvents {
 
   void AnsiLine(std::size_t first, const ReadLine& line) {
     const std::string_view bytes = line.bytes;
-    if (lines_ == 1) bigEndianMark_ = bytes.starts_with("\xFE\xFF");
     if (sampled_ < kUtf16Sample) {
       const std::size_t taken = std::min(bytes.size(), kUtf16Sample - sampled_);
       nuls_ += static_cast<std::size_t>(std::count(bytes.data(), bytes.data() + taken, '\0'));
       sampled_ += taken;
     }
-    if (!notUtf8_) ScanForUtf8(first, bytes);
+    if ((!notUtf8_ || !utf8Sample_) && utf8Scanned_ < kUtf8Sample) {
+      ScanForUtf8(first, bytes);
+      utf8Scanned_ += bytes.size();
+    }
     consoleCodePage_.Line(first, bytes);
   }
 
@@ -289,8 +302,8 @@ class Inspector final : public mailfile::ReadingEvents {
     afterBodyMarker_ = line.use == LineUse::Marker && line.section == Section::Body;
   }
 
-  // Whether every non-ASCII byte so far belongs to a well-formed UTF-8
-  // sequence; the first such word is kept as a sample.
+  // The first byte that is not UTF-8, and the first word with a UTF-8
+  // sequence of two bytes or more, wherever each of them is.
   void ScanForUtf8(std::size_t first, std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
       if (static_cast<unsigned char>(bytes[at]) < 0x80) {
@@ -299,10 +312,13 @@ class Inspector final : public mailfile::ReadingEvents {
       }
       const std::size_t length = mailfile::WellFormedUtf8Length(bytes, at);
       if (length == 0) {
-        notUtf8_ = true;
-        return;
+        if (!notUtf8_) notUtf8_ = NotUtf8{first, static_cast<unsigned char>(bytes[at])};
+        if (utf8Sample_) return;
+        ++at;
+        continue;
       }
       if (!utf8Sample_) utf8Sample_ = Utf8Sample{first, std::string(WordAround(bytes, at))};
+      if (notUtf8_) return;
       at += length;
     }
   }
@@ -401,18 +417,9 @@ class Inspector final : public mailfile::ReadingEvents {
 
   // A cause that leaves the whole file without a marker, if there is one.
   std::optional<std::u16string> WholeFileCause() const {
-    if (lines_ > 0 && !carriageReturn_) {
-      return u"no line ends in CR: the programs end lines only at CR or CR LF, so the whole file is one line, no "
-             u"marker is found and the message opens empty. Write CR LF line ends (Windows line ends; in Python, "
-             u"newline=\"\\r\\n\").";
-    }
     if (encoding_ != Encoding::Ansi) return std::nullopt;
     const std::u16string readAsAnsi = u"the programs read it as ANSI (" + CodePageName() +
                                       u"), find no marker, and the message opens empty. ";
-    if (bigEndianMark_) {
-      return u"the file starts with FE FF, the byte-order mark of UTF-16 big-endian, which the programs do not know: " +
-             readAsAnsi + u"Save it as UTF-16 LE (\"Unicode\") or as UTF-8 with BOM.";
-    }
     if (sampled_ >= 8 && nuls_ * 4 >= sampled_) {
       return DecimalDigits(nuls_) + u" of the first " + Counted(sampled_, u"byte") +
              u" are NUL: this looks like UTF-16 without a byte-order mark, and " + readAsAnsi +
@@ -421,19 +428,35 @@ class Inspector final : public mailfile::ReadingEvents {
     return std::nullopt;
   }
 
-  // The UTF-8 finding, when the file's non-ASCII bytes are all UTF-8 and
-  // would arrive as something else.
+  // How the file is read, where that is not what a Windows program expects.
+  void HowRead() {
+    if (encoding_ == Encoding::Utf8WithoutMark) {
+      Note(1, u"no byte-order mark: read as UTF-8, as every byte of the file is UTF-8. A single byte that is not "
+              u"(a name written in " + CodePageName() + u", say) would make the programs read the whole file in " +
+              CodePageName() + u".");
+    }
+    if (encoding_ == Encoding::Utf16BigEndian) {
+      Note(1, u"UTF-16 big-endian: read as such, after its byte-order mark FE FF.");
+    }
+    if (lineFeedEnds_) {
+      Note(1, u"lines end in LF alone: the programs end lines at LF, as the file holds no CR. A single CR in it "
+              u"would make them end lines only at CR or CR LF.");
+    }
+  }
+
+  // The UTF-8 finding, when the file is UTF-8 but for some bytes, which make
+  // the programs read all of it as ANSI.
   bool Utf8Found() {
-    if (encoding_ != Encoding::Ansi || notUtf8_ || !utf8Sample_) return false;
+    if (encoding_ != Encoding::Ansi || !notUtf8_ || !utf8Sample_) return false;
     std::u16string meant;
     mailfile::AppendUtf8(meant, utf8Sample_->word);
     std::u16string arriving;
     system_.Desktop().AppendDecodedAnsi(arriving, utf8Sample_->word);
     if (meant == arriving) return false;
-    Warn(utf8Sample_->line, u"no byte-order mark, but the bytes are UTF-8: the programs read the file in " +
-                                CodePageName() + u", so " + Quoted(meant) + u" arrives as " + Quoted(arriving) +
-                                u". Save the file as UTF-8 with BOM (PowerShell 7: -Encoding utf8BOM; Python: "
-                                u"encoding=\"utf-8-sig\"), or in " + CodePageName() + u".");
+    Warn(notUtf8_->line, u"byte 0x" + Hex(notUtf8_->byte, 2) + u" is not UTF-8, but the file holds UTF-8 text "
+                             u"elsewhere: the programs read the whole file in " + CodePageName() + u", so " +
+                             Quoted(meant) + u" (line " + DecimalDigits(utf8Sample_->line) + u") arrives as " +
+                             Quoted(arriving) + u". Write this line's text in UTF-8 too.");
     return true;
   }
 
@@ -474,9 +497,9 @@ class Inspector final : public mailfile::ReadingEvents {
   Encoding encoding_ = Encoding::Ansi;
   FindingList findings_;
   std::size_t nextLine_ = 1;
-  std::size_t lines_ = 0;
   std::size_t bodyLines_ = 0;
   bool carriageReturn_ = false;
+  bool lineFeedEnds_ = false;
   bool anyMarker_ = false;
   std::array<std::size_t, 5> markerLine_{};  // the first line of each marker
   std::array<Value, 5> values_{};            // the line each value comes from
@@ -488,10 +511,10 @@ class Inspector final : public mailfile::ReadingEvents {
   std::size_t spacedLines_ = 0;    // non-empty lines followed by an empty one
   std::size_t bodyOpensEmpty_ = 0;  // the empty line after the first [BODY]
   // ANSI files only.
-  bool bigEndianMark_ = false;
   std::size_t sampled_ = 0;
   std::size_t nuls_ = 0;
-  bool notUtf8_ = false;
+  std::size_t utf8Scanned_ = 0;
+  std::optional<NotUtf8> notUtf8_;
   std::optional<Utf8Sample> utf8Sample_;
   ConsoleCodePageGuess consoleCodePage_;
 };

@@ -19,8 +19,12 @@ std::u16string EncodingText(Encoding encoding, unsigned codePage) {
   switch (encoding) {
     case Encoding::Utf8:
       return u"UTF-8, after its byte-order mark";
+    case Encoding::Utf8WithoutMark:
+      return u"UTF-8, without byte-order mark";
     case Encoding::Utf16LittleEndian:
       return u"UTF-16 LE, after its byte-order mark";
+    case Encoding::Utf16BigEndian:
+      return u"UTF-16 BE, after its byte-order mark";
     case Encoding::Ansi:
       break;
   }

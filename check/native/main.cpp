@@ -61,6 +61,10 @@ class PosixFile final : public platform::InputFile {
     }
   }
 
+  void Rewind() override {
+    if (lseek(descriptor_, 0, SEEK_SET) != 0) throw FailureOf(errno);
+  }
+
   std::uint64_t SizeHint() override {
     struct stat status {};
     return fstat(descriptor_, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;

@@ -91,6 +91,12 @@ class DiskFile final : public InputFile {
     return static_cast<std::size_t>(got);
   }
 
+  void Rewind() override {
+    if (!SetFilePointerEx(handle_.Get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
+      throw FailureFromWin32Error(GetLastError(), Operation::FileAccess);
+    }
+  }
+
   std::uint64_t SizeHint() override {
     LARGE_INTEGER size{};
     return GetFileSizeEx(handle_.Get(), &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;

@@ -66,18 +66,20 @@ const CheckCase kCheckCases[] = {
      kAboveAndAddress + "[SUBJECT]\r\nOrder confirmed\r\n[BODY]\r\nHello,\r\n\r\n[ATTACHMENT]\r\nC:\\Orders\\a.pdf\r\n",
      {}, 0, {u"C:\\Orders\\a.pdf"}},
     {"Utf8WithMarkIsClean", "\xEF\xBB\xBF[ADDRESS]\r\nM\xC3\xBCller\r\n" + kSubject, {}, 0},
-    {"LineFeedsOnly", "[ADDRESS]\na@b\n[BODY]\nHello\n", {"1 warning: no line ends in CR: the programs end lines"}, 3},
+    {"LineFeedsOnly", "[ADDRESS]\na@b\nc@d\n[BODY]\nHello\n[SUBJECT]\nHi\n",
+     {"1 note: lines end in LF alone: the programs end lines at LF", "2 warning: address line \"a@b\" is dropped: line 3"},
+     3},
     {"LoneLineFeedInCrLfFileShiftsLaterLines", "[ADDRESS]\r\na@b\nc@d\r\n[SUBJECT]\r\n\r\n [BODY]\r\n",
      {"2 warning: lines 2 to 3 are one line to the programs",
       "6 warning: \" [BODY]\" is no marker (blanks or tabs around it): it and the lines after it up to the next "
       "marker belong to the subject section above"},
      3},
     {"Utf8WithoutMark", kAboveAndAddress + "[SUBJECT]\r\nOrder for M\xC3\xBCller \xE2\x82\xAC\r\n",
-     {"5 warning: no byte-order mark, but the bytes are UTF-8: the programs read the file in code page 1252, so "
-      "\"M\u00FCller\" arrives as \"M\u00C3\u00BCller\"."},
-     3},
+     {"1 note: no byte-order mark: read as UTF-8"}, 0},
     {"Utf16BigEndianMark", "\xFE\xFF\0[\0B\0O\0D\0Y\0]\0\r\0\n\0x"s,
-     {"1 warning: the file starts with FE FF, the byte-order mark of UTF-16 big-endian"}, 3},
+     {"1 note: UTF-16 big-endian", "1 warning: no address: there is no [ADDRESS] section",
+      "1 warning: no subject: there is no [SUBJECT] section"},
+     3},
     {"Utf16WithoutMark", "[\0B\0O\0D\0Y\0]\0\r\0\n\0x\0\r\0\n\0"s,
      {"1 warning: 11 of the first 20 bytes are NUL: this looks like UTF-16 without a byte-order mark"}, 3},
     {"BytesCodePageLeavesUndefined", kAboveAndAddress + "[BODY]\r\nok \xE9\r\nbad \x81\x90\r\n" + kSubject,
@@ -171,6 +173,10 @@ const CheckCase kCheckCases[] = {
      {"6 warning: the attachment \"C:\\Orders\\a.pdf \" starts or ends with blanks or tabs"}, 3,
      {u"C:\\Orders\\a.pdf "}},
     {"ForwardSlashesMakeAFullPath", kAttachmentLine6 + "C:/Export/x.pdf\r\n", {}, 0, {u"C:/Export/x.pdf"}},
+    {"Utf8ButForOneByte", "[ADDRESS]\r\nK\xF6ln\r\n[SUBJECT]\r\nOrder for M\xC3\xBCller\r\n",
+     {"2 warning: byte 0xF6 is not UTF-8, but the file holds UTF-8 text elsewhere: the programs read the whole file "
+      "in code page 1252, so \"M\u00FCller\" (line 4) arrives as \"M\u00C3\u00BCller\"."},
+     3},
 };
 
 void PrintTo(const CheckCase& checkCase, std::ostream* out) { *out << checkCase.name; }
