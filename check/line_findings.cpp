@@ -31,11 +31,12 @@ constexpr char16_t kByteOrderMark = u'\uFEFF';
 // The UTF-8 byte-order mark, as a file read in an ANSI code page holds it.
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// A character some finding on the line is about: a control character (TAB
-// and LF too, whose findings are others), U+FFFD, a byte-order mark.
-bool IsNotable(char16_t c) {
-  return c < 0x20 || static_cast<char16_t>(c - 0x7F) <= 0x20 || c == mailfile::kReplacementCharacter ||
-         c == kByteOrderMark;
+// Whether a character may be one some finding on the line is about: a
+// control character (TAB and LF too, whose findings are others), U+FEFF,
+// U+FFFD, and a few more that the line's closer look passes over. Bitwise,
+// so that the loop over a line's text runs without branches.
+bool MayBeNotable(char16_t c) {
+  return (c < 0x20) | (static_cast<char16_t>(c - 0x7F) <= 0x20) | (c >= 0xFEFF);
 }
 
 // What stands for a byte or a sequence that the encoding does not define:
@@ -111,7 +112,7 @@ class Inspector final : public mailfile::ReadingEvents {
     bool notable = false;
     for (const char16_t c : line.text) {
       lineFeeds += c == u'\n' ? 1 : 0;
-      notable |= IsNotable(c);
+      notable |= MayBeNotable(c);
     }
     nextLine_ += lineFeeds + (line.end != LineEnd::None ? 1 : 0);
     carriageReturn_ = carriageReturn_ || line.end == LineEnd::CarriageReturn;
