@@ -1,8 +1,10 @@
 // Throughput of the mail file reader against a plain read and decode of the
 // same bytes, for files of 1, 10 and 100 MB, and its peak memory on the largest.
 // Prints a summary with the ratio to the baseline and the growth of the time
-// with the size, and the time MailFileCheck's check takes on the 10 MB file
-// against the reader's.
+// with the size, the time MailFileCheck's check takes on the 10 MB file
+// against the reader's, and the reader's time on 10 MB of plain ASCII, of
+// UTF-8 without mark and of LF-only text against the CR LF Windows-1252 file,
+// with the peak memory of each.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -48,6 +50,10 @@ class DiskFile final : public platform::InputFile {
     return count;
   }
 
+  void Rewind() override {
+    if (std::fseek(file_, 0, SEEK_SET) != 0) throw platform::Failure(57, u"Device I/O error");
+  }
+
   std::uint64_t SizeHint() override { return size_; }
 
  private:
@@ -62,8 +68,14 @@ class DiskDesktop final : public platform::ReaderOnlyDesktop {
   }
 };
 
+using reader_tools::TextKind;
+
 std::filesystem::path folder;
-std::map<std::size_t, std::filesystem::path> mailFiles;
+std::map<std::pair<TextKind, std::size_t>, std::filesystem::path> mailFiles;
+
+const std::filesystem::path& MailFile(std::size_t size, TextKind kind = TextKind::Windows1252) {
+  return mailFiles.at({kind, size});
+}
 
 std::size_t handedOffBodyLength = 0;
 platform::HandOff KeepBodyLength(platform::Desktop&, mailfile::MailFields& fields) {
@@ -77,7 +89,7 @@ void Baseline(benchmark::State& state) {
   const std::size_t size = FileSize(state);
   for (auto _ : state) {
     std::string bytes(size, '\0');
-    DiskFile file(mailFiles.at(size));
+    DiskFile file(MailFile(size));
     std::size_t got = 0;
     while (std::size_t count = file.Read(std::span<char>(bytes).subspan(got))) got += count;
     benchmark::DoNotOptimize(platform::DecodeWindows1252(std::string_view(bytes.data(), got)));
@@ -85,10 +97,12 @@ void Baseline(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+TextKind KindOf(benchmark::State& state) { return static_cast<TextKind>(state.range(1)); }
+
 void Reader(benchmark::State& state) {
   const std::size_t size = FileSize(state);
   DiskDesktop desktop;
-  const std::u16string path = mailFiles.at(size).u16string();
+  const std::u16string path = MailFile(size, KindOf(state)).u16string();
   for (auto _ : state) mailfile::ReadMailFile(desktop, path, KeepBodyLength);
   if (handedOffBodyLength == 0) state.SkipWithError("the reader handed off no body");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
@@ -113,7 +127,7 @@ class CheckOnDisk final : public check::System {
 void Check(benchmark::State& state) {
   const std::size_t size = FileSize(state);
   CheckOnDisk system;
-  const std::u16string path = mailFiles.at(size).u16string();
+  const std::u16string path = MailFile(size).u16string();
   for (auto _ : state) {
     const check::Outcome outcome = check::CheckMailFile(system, path);
     if (!outcome.fields || outcome.fields->body.empty()) state.SkipWithError("the check read no body");
@@ -143,7 +157,7 @@ void PeakMemory(benchmark::State& state) {
       std::ofstream("/proc/self/clear_refs") << "5";
       const long long rssBefore = HighWaterRssBytes();
       DiskDesktop desktop;
-      const std::u16string path = mailFiles.at(size).u16string();
+      const std::u16string path = MailFile(size, KindOf(state)).u16string();
       reader_tools::StartCountingHeap();
       mailfile::ReadMailFile(desktop, path, KeepBodyLength);
       const long long heapPeak = reader_tools::StopCountingHeap();
@@ -171,18 +185,21 @@ double Fastest(const std::vector<double>& times) { return *std::min_element(time
 // it slower, so the fastest is the steadiest figure of what the code costs.
 BENCHMARK(Baseline)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(5)->ComputeStatistics("fastest", Fastest)->ReportAggregatesOnly(true);
-BENCHMARK(Reader)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()
+// The second argument is the TextKind.
+BENCHMARK(Reader)->Args({1, 0})->Args({10, 0})->Args({100, 0})->Args({10, 1})->Args({10, 2})->Args({10, 3})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(5)->ComputeStatistics("fastest", Fastest)->ReportAggregatesOnly(true);
 BENCHMARK(Check)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(5)->ComputeStatistics("fastest", Fastest)->ReportAggregatesOnly(true);
-BENCHMARK(PeakMemory)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PeakMemory)->Args({100, 0})->Args({10, 1})->Args({10, 2})->Args({10, 3})->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps the fastest time per iteration of every benchmark, by name and size
 // ("Reader/100"), for the summary.
 class SummaryReporter final : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> secondsPerRun;
-  std::map<std::string, double> memory;  // the counters of PeakMemory
+  std::map<std::string, std::map<std::string, double>> memory;  // the counters of PeakMemory, by its arguments
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -191,19 +208,20 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
             run.real_accumulated_time / static_cast<double>(run.iterations);
       }
       if (run.run_name.function_name == "PeakMemory" && !run.error_occurred) {
-        for (const auto& [name, counter] : run.counters) memory[name] = counter.value;
+        for (const auto& [name, counter] : run.counters) memory[run.run_name.args][name] = counter.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
-void PrintSummary(const std::map<std::string, double>& seconds, const std::map<std::string, double>& memory) {
+void PrintSummary(const std::map<std::string, double>& seconds,
+                  const std::map<std::string, std::map<std::string, double>>& memories) {
   std::printf("\n%8s %14s %14s %8s %10s\n", "file", "reader MB/s", "baseline MB/s", "ratio", "x time");
   double previous = 0;
   for (const std::size_t megabytes : {1u, 10u, 100u}) {
     const std::string arg = std::to_string(megabytes);
-    const auto reader = seconds.find("Reader/" + arg);
+    const auto reader = seconds.find("Reader/" + arg + "/0");
     const auto baseline = seconds.find("Baseline/" + arg);
     if (reader == seconds.end() || baseline == seconds.end()) continue;
     const double readerRate = megabytes / reader->second;
@@ -216,12 +234,30 @@ void PrintSummary(const std::map<std::string, double>& seconds, const std::map<s
   std::printf("fastest of 5 repetitions; MB = 2^20 bytes\n"
               "ratio: reader / baseline throughput (goal >= 0.5); "
               "x time: reader time against the size 10 times smaller (goal <= 11)\n");
-  if (seconds.contains("Check/10") && seconds.contains("Reader/10")) {
+  if (seconds.contains("Check/10") && seconds.contains("Reader/10/0")) {
     std::printf("MailFileCheck on 10 MB: %.1f ms, the reader %.1f ms: %.2f x the reader's time (goal <= 2)\n",
-                seconds.at("Check/10") * 1000, seconds.at("Reader/10") * 1000,
-                seconds.at("Check/10") / seconds.at("Reader/10"));
+                seconds.at("Check/10") * 1000, seconds.at("Reader/10/0") * 1000,
+                seconds.at("Check/10") / seconds.at("Reader/10/0"));
   }
-  if (memory.contains("peak_rss_MB")) {
+  if (seconds.contains("Reader/10/0")) {
+    std::printf("\n%-28s %10s %8s %14s\n", "10 MB of", "reader ms", "x CR LF", "peak x file");
+    constexpr const char* kKinds[] = {"Windows-1252, CR LF", "ASCII, CR LF", "UTF-8 without mark, CR LF",
+                                      "Windows-1252, LF"};
+    for (int kind = 0; kind < 4; ++kind) {
+      const auto reader = seconds.find("Reader/10/" + std::to_string(kind));
+      if (reader == seconds.end()) continue;
+      std::printf("%-28s %10.1f %8.2f", kKinds[kind], reader->second * 1000,
+                  reader->second / seconds.at("Reader/10/0"));
+      const auto memory = memories.find("10/" + std::to_string(kind));
+      if (memory != memories.end()) std::printf(" %14.2f", memory->second.at("peak_heap_x_file"));
+      std::printf("\n");
+    }
+    std::printf("x CR LF: against the first row, the reader on the CR LF Windows-1252 file (goal <= 1.15); "
+                "peak x file: heap in use at the peak (goal <= 2)\n");
+  }
+  const auto largest = memories.find("100/0");
+  if (largest != memories.end()) {
+    const std::map<std::string, double>& memory = largest->second;
     std::printf("peak memory reading 100 MB (goal <= 3 x file): resident %.0f MB = %.2f x file; "
                 "heap in use %.0f MB = %.2f x file\n",
                 memory.at("peak_rss_MB"), memory.at("peak_rss_x_file"), memory.at("peak_heap_MB"),
@@ -245,8 +281,14 @@ int main(int argc, char** argv) {
   folder = pattern;
   for (const std::size_t megabytes : {1u, 10u, 100u}) {
     const std::size_t size = megabytes * kMegabyte;
-    mailFiles[size] = folder / ("mail-" + std::to_string(megabytes) + "MB.txt");
-    reader_tools::WriteMailFile(mailFiles[size], size);
+    const std::filesystem::path& path = mailFiles[{TextKind::Windows1252, size}] =
+        folder / ("mail-" + std::to_string(megabytes) + "MB.txt");
+    reader_tools::WriteMailFile(path, size);
+  }
+  for (const TextKind kind : {TextKind::Ascii, TextKind::Utf8, TextKind::LineFeeds}) {
+    const std::filesystem::path& path = mailFiles[{kind, 10 * kMegabyte}] =
+        folder / ("mail-10MB-" + std::to_string(static_cast<int>(kind)) + ".txt");
+    reader_tools::WriteMailFile(path, 10 * kMegabyte, kind);
   }
 
   SummaryReporter reporter;

@@ -9,6 +9,10 @@
 
 namespace reader_tools {
 
-void WriteMailFile(const std::filesystem::path& path, std::size_t size);
+// The text of the file: the same words in Windows-1252 with CR LF, in plain
+// ASCII, in UTF-8 without mark, or in Windows-1252 with LF alone.
+enum class TextKind { Windows1252, Ascii, Utf8, LineFeeds };
+
+void WriteMailFile(const std::filesystem::path& path, std::size_t size, TextKind kind = TextKind::Windows1252);
 
 }  // namespace reader_tools

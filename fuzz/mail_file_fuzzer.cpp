@@ -10,7 +10,8 @@
 //
 // Each run checks what must hold of any hand-off, then compares it with a
 // reference reader that splits the whole file into lines first and applies
-// the section rules afterwards. A file may start with a byte-order mark. The
+// the section rules afterwards. A file may start with a byte-order mark, be
+// UTF-8 without one, and end its lines in LF where it holds no CR. The
 // check of the same file must give a report, never a crash, showing the
 // values the reader handed off.
 #include <algorithm>
@@ -108,6 +109,11 @@ class PlannedFile final : public platform::InputFile {
     return count;
   }
 
+  void Rewind() override {
+    position_ = 0;
+    endReported_ = false;
+  }
+
   std::uint64_t SizeHint() override { return plan_.sizeHint; }
 
  private:
@@ -172,40 +178,55 @@ platform::HandOff Compose(platform::Desktop& desktop, mailfile::MailFields& fiel
 }
 
 // The reference: the whole file in units first, then all lines, then the
-// section rules line by line.
+// section rules line by line. Lines end at CR or CR LF in a text that holds
+// a CR, at LF in one that does not.
 template <class Unit>
 std::vector<std::basic_string_view<Unit>> SplitLines(std::basic_string_view<Unit> units) {
+  const bool carriageReturn = units.find(Unit('\r')) != std::basic_string_view<Unit>::npos;
+  const Unit end = carriageReturn ? Unit('\r') : Unit('\n');
   std::vector<std::basic_string_view<Unit>> lines;
   std::size_t start = 0;
   while (start < units.size()) {
-    const std::size_t lineEnd = units.find(Unit('\r'), start);
+    const std::size_t lineEnd = units.find(end, start);
     if (lineEnd == std::basic_string_view<Unit>::npos) {
       lines.push_back(units.substr(start));
       break;
     }
     lines.push_back(units.substr(start, lineEnd - start));
     start = lineEnd + 1;
-    if (start < units.size() && units[start] == Unit('\n')) ++start;
+    if (carriageReturn && start < units.size() && units[start] == Unit('\n')) ++start;
   }
   return lines;
 }
 
-// The decoded lines of a file: ANSI (Windows-1252 here) or, after its mark,
-// UTF-8 or UTF-16 little-endian with a last odd byte as U+FFFD.
+// Well-formed UTF-8 decodes and encodes back to the same bytes; any byte
+// that is not becomes U+FFFD, three bytes.
+bool IsUtf8WithNonAscii(std::string_view bytes) {
+  std::u16string text;
+  mailfile::AppendUtf8(text, bytes);
+  return mailfile::Utf8Of(text) == bytes &&
+         std::any_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) > 0x7F; });
+}
+
+// The decoded lines of a file: after its mark, UTF-8 or UTF-16 little- or
+// big-endian with a last odd byte as U+FFFD; without one, UTF-8 when all of
+// it is and a byte is above 0x7F, else ANSI (Windows-1252 here).
 std::vector<std::u16string> ReferenceLines(std::string_view bytes) {
   std::vector<std::u16string> lines;
-  if (bytes.starts_with("\xFF\xFE")) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    const std::size_t high = bytes.starts_with("\xFE\xFF") ? 0 : 1;
     std::u16string units;
     for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
-      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
-                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
+      units += static_cast<char16_t>((static_cast<unsigned char>(bytes[at + high]) << 8) |
+                                     static_cast<unsigned char>(bytes[at + 1 - high]));
     }
     if (bytes.size() % 2 != 0) units += mailfile::kReplacementCharacter;
     for (const std::u16string_view line : SplitLines(std::u16string_view(units))) {
       mailfile::AppendUtf16(lines.emplace_back(), line);
     }
-  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-    for (const std::string_view line : SplitLines(bytes.substr(3))) mailfile::AppendUtf8(lines.emplace_back(), line);
+  } else if (bytes.starts_with("\xEF\xBB\xBF") || IsUtf8WithNonAscii(bytes)) {
+    const std::string_view text = bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    for (const std::string_view line : SplitLines(text)) mailfile::AppendUtf8(lines.emplace_back(), line);
   } else {
     for (const std::string_view line : SplitLines(bytes)) lines.push_back(platform::DecodeWindows1252(line));
   }

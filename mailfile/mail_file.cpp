@@ -1,7 +1,9 @@
 #include "mailfile/mail_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -14,7 +16,7 @@ namespace mailfile {
 namespace {
 
 // How the units of one line, its line end taken off, become text. A line is
-// split off before it is decoded: in none of the three encodings can a CR
+// split off before it is decoded: in none of the encodings can a CR or an LF
 // unit be part of a character.
 class AnsiDecoder {
  public:
@@ -54,44 +56,43 @@ class SectionReader {
   SectionReader(Decoder decoder, MailFields& fields, std::uint64_t bodyLimit, Events& events)
       : decoder_(decoder), fields_(fields), bodyLimit_(bodyLimit), events_(events) {}
 
-  void Line(Units units, bool endsInCarriageReturn) {
+  void Line(Units units, LineEnd end) {
     if (section_ == Section::Body) {
-      BodyLine(units, endsInCarriageReturn);
+      BodyLine(units, end);
       return;
     }
     line_.clear();
     decoder_.Append(line_, units);
     if (const Section marked = MarkedSection(line_); marked != Section::None) {
       Enter(marked);
-      Tell(units, line_, endsInCarriageReturn, marked, LineUse::Marker);
+      Tell(units, line_, end, marked, LineUse::Marker);
     } else {
-      Tell(units, line_, endsInCarriageReturn, section_, Content(line_));
+      Tell(units, line_, end, section_, Content(line_));
     }
   }
 
  private:
   // Most of a large file is body: its lines are decoded straight onto the
   // body, and a marker line is taken off again.
-  void BodyLine(Units units, bool endsInCarriageReturn) {
+  void BodyLine(Units units, LineEnd end) {
     std::u16string& body = fields_.body;
     const std::size_t lineStart = body.size();
     decoder_.Append(body, units);
     const std::u16string_view text = std::u16string_view(body).substr(lineStart);
     if (const Section marked = MarkedSection(text); marked != Section::None) {
-      Tell(units, text, endsInCarriageReturn, marked, LineUse::Marker);
+      Tell(units, text, end, marked, LineUse::Marker);
       body.resize(lineStart);
       Enter(marked);
     } else {
-      Tell(units, text, endsInCarriageReturn, Section::Body, LineUse::Body);
+      Tell(units, text, end, Section::Body, LineUse::Body);
       body += u'\r';
     }
   }
 
-  void Tell(Units units, std::u16string_view text, bool endsInCarriageReturn, Section section, LineUse use) {
+  void Tell(Units units, std::u16string_view text, LineEnd end, Section section, LineUse use) {
     std::string_view bytes;
     if constexpr (std::is_same_v<Unit, char>) bytes = units;
-    events_.Line(ReadLine{.text = text, .bytes = bytes, .endsInCarriageReturn = endsInCarriageReturn,
-                          .section = section, .use = use});
+    events_.Line(ReadLine{.text = text, .bytes = bytes, .end = end, .section = section, .use = use});
   }
 
   void Enter(Section section) {
@@ -146,54 +147,76 @@ class SectionReader {
   std::u16string line_;  // the decoded line outside the body, reused from line to line
 };
 
-// Splits the file's units into lines: CR or CR LF ends a line, a lone LF is
-// an ordinary character, and a final line needs no line end. UTF-16 units are
-// put together from byte pairs, little-endian, across reads.
+// UTF-16 units put together from byte pairs in the file's byte order, across reads.
+class Utf16Units {
+ public:
+  explicit Utf16Units(bool bigEndian) : bigEndian_(bigEndian) {}
+
+  // The units this read completes; they last until the next call.
+  std::u16string_view Of(std::string_view bytes) {
+    units_.clear();
+    std::size_t at = 0;
+    if (oddByte_ && !bytes.empty()) {
+      units_ += Unit(*oddByte_, bytes[0]);
+      oddByte_.reset();
+      at = 1;
+    }
+    for (; at + 1 < bytes.size(); at += 2) units_ += Unit(bytes[at], bytes[at + 1]);
+    if (at < bytes.size()) oddByte_ = bytes[at];
+    return units_;
+  }
+
+  // A last byte without its partner.
+  bool OddByteLeft() const { return oddByte_.has_value(); }
+
+ private:
+  char16_t Unit(char first, char second) const {
+    const auto firstByte = static_cast<unsigned char>(first);
+    const auto secondByte = static_cast<unsigned char>(second);
+    return static_cast<char16_t>(bigEndian_ ? (firstByte << 8) | secondByte : firstByte | (secondByte << 8));
+  }
+
+  const bool bigEndian_;
+  std::u16string units_;
+  std::optional<char> oddByte_;  // a unit's first byte, whose second is in the next read
+};
+
+// Splits the file's units into lines at `lineEnd`: after a CR an LF belongs
+// to the line end, and a final line needs no line end.
 template <class Decoder, class Events>
 class LineSplitter {
  public:
   using Unit = typename Decoder::Unit;
   using Units = std::basic_string_view<Unit>;
 
-  explicit LineSplitter(SectionReader<Decoder, Events>& sections) : sections_(sections) {}
+  LineSplitter(SectionReader<Decoder, Events>& sections, LineEnd lineEnd, bool bigEndian)
+      : sections_(sections), lineEnd_(lineEnd), endUnit_(lineEnd == LineEnd::LineFeed ? Unit('\n') : Unit('\r')),
+        units_(bigEndian) {}
 
   void Bytes(std::string_view bytes) {
     if constexpr (std::is_same_v<Unit, char>) {
       Split(bytes);
     } else {
-      pairs_.clear();
-      std::size_t at = 0;
-      if (oddByte_ && !bytes.empty()) {
-        pairs_ += LittleEndian(*oddByte_, bytes[0]);
-        oddByte_.reset();
-        at = 1;
-      }
-      for (; at + 1 < bytes.size(); at += 2) pairs_ += LittleEndian(bytes[at], bytes[at + 1]);
-      if (at < bytes.size()) oddByte_ = bytes[at];
-      Split(pairs_);
+      Split(units_.Of(bytes));
     }
   }
 
   void EndOfFile() {
     if constexpr (!std::is_same_v<Unit, char>) {
       // A last byte without its partner is a character that cannot be read.
-      if (oddByte_) Split(Units(&kReplacementCharacter, 1));
+      if (units_.OddByteLeft()) Split(Units(&kReplacementCharacter, 1));
     }
-    if (!line_.empty()) sections_.Line(line_, false);
+    if (!line_.empty()) sections_.Line(line_, LineEnd::None);
   }
 
  private:
-  static char16_t LittleEndian(char low, char high) {
-    return static_cast<char16_t>(static_cast<unsigned char>(low) | (static_cast<unsigned char>(high) << 8));
-  }
-
   void Split(Units rest) {
     if (afterCarriageReturn_ && !rest.empty()) {
       afterCarriageReturn_ = false;
       if (rest.front() == Unit('\n')) rest.remove_prefix(1);
     }
     while (!rest.empty()) {
-      const std::size_t lineEnd = rest.find(Unit('\r'));
+      const std::size_t lineEnd = rest.find(endUnit_);
       if (lineEnd == Units::npos) {
         line_.append(rest);
         return;
@@ -201,13 +224,14 @@ class LineSplitter {
       // A line that lies whole in this read is decoded where it is; only one
       // that an earlier read cut off is gathered first.
       if (line_.empty()) {
-        sections_.Line(rest.substr(0, lineEnd), true);
+        sections_.Line(rest.substr(0, lineEnd), lineEnd_);
       } else {
         line_.append(rest.substr(0, lineEnd));
-        sections_.Line(line_, true);
+        sections_.Line(line_, lineEnd_);
         line_.clear();
       }
       rest.remove_prefix(lineEnd + 1);
+      if (lineEnd_ != LineEnd::CarriageReturn) continue;
       if (rest.empty()) {
         afterCarriageReturn_ = true;
       } else if (rest.front() == Unit('\n')) {
@@ -217,24 +241,25 @@ class LineSplitter {
   }
 
   SectionReader<Decoder, Events>& sections_;
+  const LineEnd lineEnd_;
+  const Unit endUnit_;
   // The start of a line cut off by the end of a read; a line is open only with units in it.
   std::basic_string<Unit> line_;
   bool afterCarriageReturn_ = false;
-  std::u16string pairs_;           // UTF-16: the units of the current read
-  std::optional<char> oddByte_;    // UTF-16: a unit's first byte, whose second is in the next read
+  Utf16Units units_;  // UTF-16 only
 };
 
-// The bytes at the start of the file that tell its encoding.
+// The first bytes of the file, as many as the buffer holds.
 struct FileStart {
   std::string_view bytes;
   bool endOfFile = false;
 };
 
-// Fills buffer with at least the first `wanted` bytes of the file, or all of
-// a shorter one: a read may give fewer bytes than there are.
-FileStart ReadStart(platform::InputFile& file, std::span<char> buffer, std::size_t wanted) {
+// Fills buffer from the file, or takes all of a shorter one: a read may give
+// fewer bytes than there are.
+FileStart ReadStart(platform::InputFile& file, std::span<char> buffer) {
   std::size_t count = 0;
-  while (count < wanted) {
+  while (count < buffer.size()) {
     const std::size_t got = file.Read(buffer.subspan(count));
     if (got == 0) return {std::string_view(buffer.data(), count), true};
     count += got;
@@ -242,13 +267,74 @@ FileStart ReadStart(platform::InputFile& file, std::span<char> buffer, std::size
   return {std::string_view(buffer.data(), count), false};
 }
 
+// How the file is read.
+struct FileForm {
+  Encoding encoding = Encoding::Ansi;
+  std::size_t markLength = 0;  // the byte-order mark, no part of the first line
+  LineEnd lineEnd = LineEnd::CarriageReturn;
+};
+
+// The encoding a byte-order mark at the start of the file announces: ANSI
+// for none, until the text after it says otherwise.
+FileForm MarkedForm(std::string_view start) {
+  if (start.starts_with("\xEF\xBB\xBF")) return {Encoding::Utf8, 3};
+  if (start.starts_with("\xFF\xFE")) return {Encoding::Utf16LittleEndian, 2};
+  if (start.starts_with("\xFE\xFF")) return {Encoding::Utf16BigEndian, 2};
+  return {};
+}
+
+// What the text after the mark says of the form, piece by piece: whether it
+// holds a CR, and in a file without mark, whether it is all UTF-8.
+class FormScan {
+ public:
+  explicit FormScan(std::string_view start)
+      : form_(MarkedForm(start)),
+        utf8Possible_(form_.encoding == Encoding::Ansi),
+        units_(form_.encoding == Encoding::Utf16BigEndian) {}
+
+  std::size_t MarkLength() const { return form_.markLength; }
+
+  void Add(std::string_view text) {
+    if (!carriageReturn_) {
+      if (IsUtf16()) {
+        carriageReturn_ = units_.Of(text).find(u'\r') != std::u16string_view::npos;
+      } else {
+        carriageReturn_ = std::memchr(text.data(), '\r', text.size()) != nullptr;
+      }
+    }
+    if (utf8Possible_) utf8Possible_ = utf8_.Add(text);
+  }
+
+  // Nothing after this can change the form.
+  bool Settled() const { return carriageReturn_ && !utf8Possible_; }
+
+  // The form, once the text has been added up to its end or until settled.
+  FileForm Form() const {
+    FileForm form = form_;
+    if (utf8Possible_ && utf8_.WellFormed() && utf8_.NonAscii()) form.encoding = Encoding::Utf8WithoutMark;
+    form.lineEnd = carriageReturn_ ? LineEnd::CarriageReturn : LineEnd::LineFeed;
+    return form;
+  }
+
+ private:
+  bool IsUtf16() const {
+    return form_.encoding == Encoding::Utf16LittleEndian || form_.encoding == Encoding::Utf16BigEndian;
+  }
+
+  const FileForm form_;
+  bool carriageReturn_ = false;
+  bool utf8Possible_;  // a file without mark, all UTF-8 so far
+  Utf8Check utf8_;
+  Utf16Units units_;  // UTF-16 only
+};
+
 // Reads the rest of the file, after `start` (a part of buffer), into fields.
 template <class Decoder, class Events>
-void ReadLines(platform::InputFile& file, std::span<char> buffer, const FileStart& start, std::size_t markLength,
+void ReadLines(platform::InputFile& file, std::span<char> buffer, const FileStart& start, const FileForm& form,
                Decoder decoder, MailFields& fields, std::uint64_t bodyLimit, Events& events) {
   SectionReader<Decoder, Events> sections(decoder, fields, bodyLimit, events);
-  LineSplitter<Decoder, Events> lines(sections);
-  lines.Bytes(start.bytes.substr(markLength));
+  LineSplitter<Decoder, Events> lines(sections, form.lineEnd, form.encoding == Encoding::Utf16BigEndian);
+  lines.Bytes(start.bytes.substr(std::min(form.markLength, start.bytes.size())));
   while (!start.endOfFile) {
     const std::size_t count = file.Read(buffer);
     if (count == 0) break;
@@ -266,18 +352,36 @@ std::optional<MailFields> ReadFields(platform::Desktop& desktop, const std::u16s
   const std::unique_ptr<platform::InputFile> file = desktop.OpenForInput(path);
   const std::uint64_t size = file->SizeHint();
   std::array<char, 64 * 1024> buffer;
-  const FileStart start = ReadStart(*file, buffer, 3);
+  FileStart start = ReadStart(*file, buffer);
+  FormScan scan(start.bytes);
+  scan.Add(start.bytes.substr(scan.MarkLength()));
+  if (!scan.Settled() && !start.endOfFile) {
+    // The form depends on bytes past the buffer: they are looked at first,
+    // then the file is read from its start. Holding them instead would take
+    // as much memory again as the file.
+    while (!scan.Settled()) {
+      const std::size_t count = file->Read(buffer);
+      if (count == 0) break;
+      scan.Add(std::string_view(buffer.data(), count));
+    }
+    file->Rewind();
+    start = ReadStart(*file, buffer);
+  }
+  const FileForm form = scan.Form();
+  events.EncodingChosen(form.encoding);
   MailFields fields;
-  // The mark is no part of the first line.
-  if (start.bytes.starts_with("\xEF\xBB\xBF")) {
-    events.EncodingChosen(Encoding::Utf8);
-    ReadLines(*file, buffer, start, 3, Utf8Decoder{}, fields, size, events);
-  } else if (start.bytes.starts_with("\xFF\xFE")) {
-    events.EncodingChosen(Encoding::Utf16LittleEndian);
-    ReadLines(*file, buffer, start, 2, Utf16Decoder{}, fields, size / 2, events);
-  } else {
-    events.EncodingChosen(Encoding::Ansi);
-    ReadLines(*file, buffer, start, 0, AnsiDecoder(desktop), fields, size, events);
+  switch (form.encoding) {
+    case Encoding::Utf8:
+    case Encoding::Utf8WithoutMark:
+      ReadLines(*file, buffer, start, form, Utf8Decoder{}, fields, size, events);
+      break;
+    case Encoding::Utf16LittleEndian:
+    case Encoding::Utf16BigEndian:
+      ReadLines(*file, buffer, start, form, Utf16Decoder{}, fields, size / 2, events);
+      break;
+    case Encoding::Ansi:
+      ReadLines(*file, buffer, start, form, AnsiDecoder(desktop), fields, size, events);
+      break;
   }
   return fields;
 }
@@ -303,6 +407,22 @@ std::u16string_view MarkerOf(Section section) {
       return u"[BODY]";
     case Section::Attachment:
       return u"[ATTACHMENT]";
+    case Section::None:
+      break;
+  }
+  return u"";
+}
+
+std::u16string_view NameOf(Section section) {
+  switch (section) {
+    case Section::Address:
+      return u"address";
+    case Section::Subject:
+      return u"subject";
+    case Section::Body:
+      return u"body";
+    case Section::Attachment:
+      return u"attachment";
     case Section::None:
       break;
   }

@@ -28,18 +28,27 @@ using Composer = platform::HandOff (*)(platform::Desktop& desktop, MailFields& f
 // read throws platform::Failure, with the file closed and nothing handed off.
 //
 // A file that starts with the UTF-8 byte-order mark is read as UTF-8, one
-// that starts with FF FE as UTF-16 little-endian; any other in the system's
-// ANSI code page.
+// that starts with FF FE as UTF-16 little-endian, one that starts with FE FF
+// as UTF-16 big-endian. A file without a mark is read as UTF-8 when all its
+// bytes are well-formed UTF-8 and one of them at least is above 0x7F; any
+// other in the system's ANSI code page. In a text that holds a CR, CR or
+// CR LF ends a line and a lone LF is a character of its line; in one without,
+// LF ends a line.
 std::optional<platform::HandOff> ReadMailFile(platform::Desktop& desktop, const std::u16string& path,
                                               Composer composer);
 
 // What the reader does with each line, for a tool that explains a mail file
 // rather than hands it off (MailFileCheck).
-enum class Encoding { Ansi, Utf8, Utf16LittleEndian };
+enum class Encoding { Ansi, Utf8WithoutMark, Utf8, Utf16LittleEndian, Utf16BigEndian };
+// What ends a line: CR (or CR LF), LF in a text without CR, or nothing for a
+// last line without line end.
+enum class LineEnd { None, CarriageReturn, LineFeed };
 enum class Section { None, Address, Subject, Body, Attachment };
 
 // A section's marker, the whole line exactly so; "" for Section::None.
 std::u16string_view MarkerOf(Section section);
+// What a section holds, as a sentence names it: "address"; "" for Section::None.
+std::u16string_view NameOf(Section section);
 // The section a marker line starts, or Section::None for any other line.
 Section MarkedSection(std::u16string_view line);
 
@@ -57,7 +66,7 @@ struct ReadLine {
   // Its bytes as the file holds them, in the 8-bit encodings (ANSI and UTF-8);
   // empty in UTF-16.
   std::string_view bytes;
-  bool endsInCarriageReturn = false;  // false only for a last line without line end
+  LineEnd end = LineEnd::None;
   Section section = Section::None;  // the section it is in; a marker's, the one it starts
   LineUse use = LineUse::Ignored;
 };

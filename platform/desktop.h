@@ -30,9 +30,26 @@ class InputFile {
   virtual ~InputFile() = default;
   // Reads up to buffer.size() bytes and returns how many; 0 at the end of the file.
   virtual std::size_t Read(std::span<char> buffer) = 0;
+  // Goes back to the file's first byte, for the next Read to read it again.
+  virtual void Rewind() = 0;
   // The file's size in bytes when it was opened; a hint only, as the file may
   // change while it is read.
   virtual std::uint64_t SizeHint() = 0;
+};
+
+// Why the programs' lookup finds no normal file at a path.
+enum class NoFile {
+  Missing,
+  Folder,
+  Hidden,
+  SystemFile,
+  Device,
+  Pattern,  // * or ? that match no normal file
+  BadName,
+  NoFolder,
+  NoDrive,
+  NoServer,
+  NoShare,
 };
 
 class Desktop {

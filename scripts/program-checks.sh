@@ -4,7 +4,7 @@
 # shellcheck shell=bash
 
 # The DLLs every Windows has; the programs may import nothing else.
-QZ_SYSTEM_DLLS='kernel32.dll|user32.dll|gdi32.dll|ole32.dll|oleaut32.dll|advapi32.dll|shell32.dll|comctl32.dll|msvcrt.dll|version.dll|api-ms-win-.*'
+QZ_SYSTEM_DLLS='kernel32.dll|user32.dll|gdi32.dll|ole32.dll|oleaut32.dll|oleacc.dll|advapi32.dll|shell32.dll|comctl32.dll|msvcrt.dll|version.dll|api-ms-win-.*'
 
 # Resource types every program carries: icon group, version, manifest.
 QZ_RESOURCE_TYPES='0x00000e:icon-group 0x000010:version 0x000018:manifest'

@@ -25,4 +25,16 @@ void Form1::cmdExit_Click() {
   view_.Unload();
 }
 
+void Form1::Form_DropFiles(const std::vector<DroppedItem>& dropped) {
+  // The box holds one mail file's path: the first file of several, never a
+  // folder. What it cannot take it refuses with a beep, and "Send" alone
+  // acts on what it took.
+  if (dropped.empty() || dropped.front().isFolder || dropped.front().path.empty()) {
+    view_.Beep();
+    return;
+  }
+  view_.TypeTxtEMailText(dropped.front().path);
+  if (dropped.size() > 1) view_.Beep();
+}
+
 }  // namespace shell

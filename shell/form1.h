@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "shell/program.h"
@@ -14,8 +15,19 @@ class Form1View {
   virtual ~Form1View() = default;
   virtual std::u16string txtEMailText() = 0;
   virtual void SetTxtEMailText(const std::u16string& text) = 0;
+  // Puts text into the path box as typing it over the box's whole text
+  // would, with the caret at its end.
+  virtual void TypeTxtEMailText(const std::u16string& text) = 0;
+  virtual void Beep() = 0;
   // Closes and destroys the window; the program ends when no window is left.
   virtual void Unload() = 0;
+};
+
+// One of the things dropped on the window, as the system names it: a file
+// or folder by its full path, anything else by the empty path.
+struct DroppedItem {
+  std::u16string path;
+  bool isFolder = false;
 };
 
 class Form1 {
@@ -27,6 +39,8 @@ class Form1 {
   // A file that passes the lookup but cannot be read throws platform::Failure.
   void cmdSend_Click();
   void cmdExit_Click();
+  // Files dropped from Explorer on the window or on the path box.
+  void Form_DropFiles(const std::vector<DroppedItem>& dropped);
 
  private:
   platform::Desktop& desktop_;

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure_report.h"
 #include "platform/win32/wide_text.h"
+#include "shell/win32/accessible_name.h"
 
 namespace shell::win32 {
 namespace {
@@ -22,6 +24,8 @@ constexpr int kTwipsPerInch = 1440;
 // 8.25 points, in hundredths.
 constexpr int kFontSizeCentipoints = 825;
 constexpr wchar_t kFontFace[] = L"MS Sans Serif";
+// Label1's text, which also names the path box for screen readers.
+constexpr wchar_t kPathLabel[] = L"Command: File Path";
 
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
 constexpr DWORD kNoticeStyle = WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX;
@@ -45,7 +49,7 @@ struct ControlDesign {
 constexpr int kFirstControlId = 100;
 constexpr std::array<ControlDesign, 14> kControls{{
     {L"Button", L"Close", 2280, 3000, 1335, 375, kButtonStyle, false, Slot::CmdExit},
-    {L"Static", L"Command: File Path", 240, 120, 1575, 255, kLabelStyle, false, Slot::None},
+    {L"Static", kPathLabel, 240, 120, 1575, 255, kLabelStyle, false, Slot::None},
     {L"Static", L"File structure:", 240, 840, 975, 255, kLabelStyle, false, Slot::None},
     {L"Static", L"[ADDRESS]", 1920, 840, 1215, 255, kLabelStyle, true, Slot::None},
     {L"Static", L"email address", 1920, 1080, 1215, 255, kLabelStyle, true, Slot::None},
@@ -105,6 +109,15 @@ void RegisterClasses(WNDPROC formProcedure) {
   }
 }
 
+void FinishDrop(HDROP drop) { DragFinish(drop); }
+using UniqueDrop = platform::win32::UniqueResource<HDROP, FinishDrop>;
+
+std::wstring DroppedPath(HDROP drop, UINT index) {
+  std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, index, nullptr, 0)) + 1, L'\0');
+  path.resize(DragQueryFileW(drop, index, path.data(), static_cast<UINT>(path.size())));
+  return path;
+}
+
 // The system menu of a window that can be neither sized, minimised nor
 // maximised: Move and Close.
 void TrimSystemMenu(HWND window) {
@@ -156,6 +169,8 @@ void Form1Window::Create() {
                                        height, owner_.Get(), nullptr, instance, this);
   if (created == nullptr) throw windowFailed();
   TrimSystemMenu(form_);
+  // Files dropped on any control arrive here, as the controls take none.
+  DragAcceptFiles(form_, TRUE);
 
   regularFont_ = UniqueFont(CreateFormFont(dpi, FW_NORMAL));
   boldFont_ = UniqueFont(CreateFormFont(dpi, FW_BOLD));
@@ -196,6 +211,9 @@ void Form1Window::CreateControls(int dpi) {
   }
   // A path may be longer than the box's default limit of 30000 characters.
   SendMessageW(txtEMail_, EM_SETLIMITTEXT, 0, 0);
+  // Screen readers name an edit control by the static text just before it,
+  // which here is the legend's last line, as the labels follow tab order.
+  SetAccessibleName(txtEMail_, kPathLabel);
   focusToRestore_ = cmdExit_;
 }
 
@@ -227,6 +245,16 @@ void Form1Window::SetTxtEMailText(const std::u16string& text) {
   if (txtEMail_ != nullptr) SetWindowTextW(txtEMail_, platform::win32::ToWide(text).c_str());
 }
 
+void Form1Window::TypeTxtEMailText(const std::u16string& text) {
+  if (txtEMail_ == nullptr) return;
+  // Replaced as a selection, so that undo brings the earlier text back.
+  SendMessageW(txtEMail_, EM_SETSEL, 0, -1);
+  SendMessageW(txtEMail_, EM_REPLACESEL, TRUE,
+               reinterpret_cast<LPARAM>(platform::win32::ToWide(text).c_str()));
+}
+
+void Form1Window::Beep() { MessageBeep(MB_OK); }
+
 void Form1Window::Unload() {
   if (form_ != nullptr) DestroyWindow(form_);
 }
@@ -253,6 +281,9 @@ LRESULT Form1Window::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_ACTIVATE:
       OnActivate(wParam);
+      return 0;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_SETFOCUS:
       if (focusToRestore_ != nullptr) SetFocus(focusToRestore_);
@@ -285,6 +316,21 @@ void Form1Window::OnActivate(WPARAM wParam) {
   } else if (focusToRestore_ != nullptr) {
     SetFocus(focusToRestore_);
   }
+}
+
+void Form1Window::OnDropFiles(HDROP drop) {
+  const UniqueDrop owned(drop);
+  RunHandler([&] {
+    std::vector<DroppedItem> dropped;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+      const std::wstring path = DroppedPath(drop, index);
+      const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+      const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      dropped.push_back({platform::win32::FromWide(path), isFolder});
+    }
+    form1_.Form_DropFiles(dropped);
+  });
 }
 
 void Form1Window::OnDestroyed() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -40,6 +41,8 @@ class Form1Window final : public Form1View {
 
   std::u16string txtEMailText() override;
   void SetTxtEMailText(const std::u16string& text) override;
+  void TypeTxtEMailText(const std::u16string& text) override;
+  void Beep() override;
   void Unload() override;
 
  private:
@@ -49,6 +52,7 @@ class Form1Window final : public Form1View {
   void CreateControls(int dpi);
   void OnCommand(WPARAM wParam, LPARAM lParam);
   void OnActivate(WPARAM wParam);
+  void OnDropFiles(HDROP drop);
   void OnDestroyed();
   // Runs one handler; a failure that leaves it is reported in a critical box
   // and the window stays, since nothing may cross the window procedure.

@@ -72,6 +72,7 @@ class FakeInputFile final : public platform::InputFile {
     return count;
   }
 
+  void Rewind() override { position_ = 0; }
   std::uint64_t SizeHint() override { return file_.statedSize.value_or(file_.bytes.size()); }
 
  private:

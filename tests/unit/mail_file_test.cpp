@@ -31,6 +31,19 @@ std::string Utf16Le(std::u16string_view text) {
   return bytes;
 }
 
+// Java's "UTF-16" writer and .NET's BigEndianUnicode: the same, big-endian.
+std::string Utf16Be(std::u16string_view text) {
+  std::string bytes = Utf16Le(text);
+  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) std::swap(bytes[at], bytes[at + 1]);
+  return bytes;
+}
+
+// U+00FC, the euro sign and two CJK characters in UTF-8, and as code page
+// 1252 reads those bytes.
+const std::string kUtf8 = "M\xC3\xBCller \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC";
+const std::u16string kUtf8Read = u"M\u00FCller \u20AC \u65E5\u672C";
+const std::u16string kUtf8ReadAsAnsi = u"M\u00C3\u00BCller \u00E2\u201A\u00AC \u00E6\u2014\u00A5\u00E6\u0153\u00AC";
+
 struct ReadCase {
   const char* name = "";
   std::string bytes{};
@@ -63,7 +76,13 @@ const ReadCase kReadCases[] = {
     {.name = "BodySectionsJoinAcrossOtherSections", .bytes = "[BODY]\r\none\r\n[SUBJECT]\r\ns\r\n[BODY]\r\ntwo\r\n",
      .subject = u"s", .body = u"one\rtwo\r"},
     {.name = "EmptyLineAtEndOfBody", .bytes = "[BODY]\r\nA\r\n\r\n", .body = u"A\r\r"},
-    {.name = "LoneLineFeedsDoNotEndLines", .bytes = "[ADDRESS]\na@b\n[BODY]\nx\n"},
+    // Without a CR in the file, LF ends lines; with one, CR or CR LF does.
+    {.name = "LineFeedsEndLinesInAFileWithoutCarriageReturn", .bytes = "[ADDRESS]\na@b\n[BODY]\nx\n",
+     .address = u"a@b", .body = u"x\r"},
+    {.name = "LineFeedEndsLinesButTheLast", .bytes = "[SUBJECT]\nHi\n[BODY]\na\n\nb", .subject = u"Hi",
+     .body = u"a\r\rb\r"},
+    {.name = "OneCarriageReturnKeepsLineFeedsInTheirLines", .bytes = "[BODY]\r\na\nb\n", .body = u"a\nb\n\r"},
+    {.name = "OneLineFeedGivesNoLine", .bytes = "\n"},
     {.name = "LoneLineFeedIsKeptInsideALine", .bytes = "[BODY]\r\na\nb\r\n", .body = u"a\nb\r"},
     {.name = "CarriageReturnAloneEndsLines", .bytes = "[ADDRESS]\ra@b\r[BODY]\rx\r\ry\r", .address = u"a@b",
      .body = u"x\r\ry\r"},
@@ -91,7 +110,38 @@ const ReadCase kReadCases[] = {
      .bytes = Utf16Le(u"[SUBJECT]\r\n") + "\x00\xD8\r\x00"s + "A\x00\x00\xDC"s, .subject = u"A\uFFFD"},
     {.name = "Utf16FinalOddByteBecomesAReplacement", .bytes = Utf16Le(u"[BODY]\r\nab") + "c", .body = u"ab\uFFFD\r"},
     {.name = "Utf16MarkAloneGivesNoLines", .bytes = "\xFF\xFE"},
-    {.name = "MarkLookalikesStayAnsi", .bytes = "\xFE\xFF[SUBJECT]\r\n\xEF\xBB\r\n[SUBJECT]\r\nx", .subject = u"x"},
+    {.name = "Utf16LineFeedsEndLinesWithoutCarriageReturn", .bytes = Utf16Le(u"[BODY]\n\u0D0A\u0A0D\nx"),
+     .body = u"\u0D0A\u0A0D\rx\r"},
+    {.name = "Utf16BigEndian", .bytes = Utf16Be(u"[SUBJECT]\r\nM\u00FCller \U0001F4CE\r\n[BODY]\r\nab") + "c",
+     .subject = u"M\u00FCller \U0001F4CE", .body = u"ab\uFFFD\r"},
+    {.name = "Utf16BigEndianMarkAloneGivesNoLines", .bytes = "\xFE\xFF"},
+    {.name = "MarkLookalikesStayAnsi", .bytes = "\xEF\xBB[SUBJECT]\r\n\xFE\r\n[SUBJECT]\r\nx", .subject = u"x"},
+    // Without a mark, a file all of well-formed UTF-8 with a byte above 0x7F
+    // is UTF-8; one byte that is not makes the whole file ANSI.
+    {.name = "Utf8WithoutMark",
+     .bytes = "[ADDRESS]\r\n" + kUtf8 + "\r\n[SUBJECT]\r\n" + kUtf8 + "\r\n[BODY]\r\n" + kUtf8 +
+              "\r\n[ATTACHMENT]\r\nC:\\" + kUtf8 + ".pdf\r\n",
+     .address = kUtf8Read, .subject = kUtf8Read, .body = kUtf8Read + u"\r",
+     .attachment = u"C:\\" + kUtf8Read + u".pdf"},
+    {.name = "Utf8WithoutMarkButOneByte", .bytes = "[ADDRESS]\r\n" + kUtf8 + "\r\n[SUBJECT]\r\nK\xF6ln\r\n",
+     .address = kUtf8ReadAsAnsi, .subject = u"K\u00F6ln"},
+    {.name = "OverlongFormIsNoUtf8", .bytes = "[SUBJECT]\r\n\xC0\xAF \xC3\xBC",
+     .subject = u"\u00C0\u00AF \u00C3\u00BC"},
+    {.name = "SurrogateIsNoUtf8", .bytes = "[SUBJECT]\r\n\xED\xA0\x80 \xC3\xBC",
+     .subject = u"\u00ED\u00A0\u20AC \u00C3\u00BC"},
+    {.name = "Utf8CutShortAtTheEndIsNoUtf8", .bytes = "[SUBJECT]\n\xC3\xBC\xE2\x82",
+     .subject = u"\u00C3\u00BC\u00E2\u201A"},
+    {.name = "LoneHighByteGivesNoLine", .bytes = "\xE9"},
+    {.name = "Utf8WithoutMarkAndLineFeeds",
+     .bytes = "[SUBJECT]\nGr\xC3\xBC\xC3\x9F" "e\n[BODY]\n\xE6\x97\xA5\xE6\x9C\xAC\n",
+     .subject = u"Gr\u00FC\u00DFe", .body = u"\u65E5\u672C\r"},
+    // What decides comes after the first 64 KiB, which are read again.
+    {.name = "Utf8AndLineFeedsFoundPastTheFirstRead",
+     .bytes = "[SUBJECT]\nx\n[BODY]\n" + std::string(70000, 'a') + "\n\xC3\xBC\n", .subject = u"x",
+     .body = std::u16string(70000, u'a') + u"\r\u00FC\r"},
+    {.name = "NoUtf8ByteFoundPastTheFirstRead",
+     .bytes = "[SUBJECT]\r\n\xC3\xBC\r\n[BODY]\r\n" + std::string(70000, 'a') + "\xF6\r\n",
+     .subject = u"\u00C3\u00BC", .body = std::u16string(70000, u'a') + u"\u00F6\r"},
     {.name = "HighBytesDecodeFromTheAnsiCodePage", .bytes = "[SUBJECT]\r\n\x80 caf\xE9 \x81\xFF\r\n",
      .subject = u"\u20AC caf\u00E9 \u0081\u00FF"},
     {.name = "NulBytesAreCharacters", .bytes = std::string("[BODY]\r\na\0b\r\n", 12),

@@ -74,9 +74,12 @@ class FakeView final : public shell::Form1View {
  public:
   std::u16string txtEMailText() override { return text; }
   void SetTxtEMailText(const std::u16string& newText) override { text = newText; }
+  void TypeTxtEMailText(const std::u16string& typed) override { text = typed; }
+  void Beep() override { ++beeps; }
   void Unload() override { unloaded = true; }
 
   std::u16string text;
+  int beeps = 0;
   bool unloaded = false;
 };
 
@@ -128,6 +131,30 @@ TEST(Form1, CloseUnloadsTheWindow) {
   FakeView view;
   shell::Form1(desktop, kProgram, view).cmdExit_Click();
   EXPECT_TRUE(view.unloaded);
+}
+
+TEST(Form1, ADropTakesTheFirstFileAndBeepsAtWhatThePathBoxCannotTake) {
+  struct DropCase {
+    std::vector<shell::DroppedItem> dropped;
+    std::u16string text;
+    int beeps;
+  };
+  const DropCase cases[] = {
+      {{{u"D:\\m.txt", false}}, u"D:\\m.txt", 0},
+      {{{u"D:\\a.txt", false}, {u"D:\\b.txt", false}}, u"D:\\a.txt", 1},
+      {{{u"D:\\Mail", true}, {u"D:\\b.txt", false}}, u"C:\\Test.txt", 1},
+      {{{u"", false}}, u"C:\\Test.txt", 1},  // an item that is no file
+  };
+  for (const DropCase& dropCase : cases) {
+    SCOPED_TRACE(testing_support::Quoted(dropCase.dropped.front().path));
+    FakeDesktop desktop;
+    FakeView view;
+    view.text = u"C:\\Test.txt";
+    shell::Form1(desktop, kProgram, view).Form_DropFiles(dropCase.dropped);
+    EXPECT_EQ(view.text, dropCase.text);
+    EXPECT_EQ(view.beeps, dropCase.beeps);
+    EXPECT_TRUE(desktop.journal.empty()) << "nothing happens until Send";
+  }
 }
 
 }  // namespace

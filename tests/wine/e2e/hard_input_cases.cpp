@@ -14,6 +14,7 @@
 #include "expectations.h"
 #include "journal_text.h"
 #include "platform/win32/owners.h"
+#include "platform/win32/wide_text.h"
 #include "tables.h"
 
 namespace e2e {
@@ -29,13 +30,37 @@ struct Fields {
   std::wstring attachment;
 };
 
+// Text as the mail file holds it, in a code page.
+std::string Encoded(const std::wstring& text, UINT codePage) {
+  if (text.empty()) return {};
+  const int size =
+      WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring FromUtf8(std::string_view bytes) {
+  std::wstring text(bytes.size(), L'\0');
+  const int length = static_cast<int>(bytes.size());
+  text.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), length)));
+  return text;
+}
+
 // The section rules, written from the format's description rather than from
-// the programs' reader: the expected values of generated mail files.
+// the programs' reader: the expected values of generated mail files, none of
+// which starts with a byte-order mark. Windows' own conversion tells whether
+// all bytes are UTF-8.
 Fields ReadReference(std::string_view bytes) {
   enum class Section { None, Address, Subject, Body, Attachment } section = Section::None;
+  const bool utf8 =
+      std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) > 0x7F; }) &&
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0;
+  // A text without CR ends its lines at LF.
+  const bool carriageReturn = bytes.find('\r') != std::string_view::npos;
   Fields fields;
   const auto line = [&](std::string_view raw) {
-    const std::wstring text = FromWindows1252(raw);
+    const std::wstring text = utf8 ? FromUtf8(raw) : FromWindows1252(raw);
     if (text == L"[ADDRESS]") section = Section::Address;
     else if (text == L"[SUBJECT]") section = Section::Subject;
     else if (text == L"[BODY]") section = Section::Body;
@@ -49,14 +74,14 @@ Fields ReadReference(std::string_view bytes) {
   };
   std::size_t start = 0;
   while (start < bytes.size()) {
-    const std::size_t end = bytes.find('\r', start);
+    const std::size_t end = bytes.find(carriageReturn ? '\r' : '\n', start);
     if (end == std::string_view::npos) {
       line(bytes.substr(start));
       break;
     }
     line(bytes.substr(start, end - start));
     start = end + 1;
-    if (start < bytes.size() && bytes[start] == '\n') ++start;
+    if (carriageReturn && start < bytes.size() && bytes[start] == '\n') ++start;
   }
   return fields;
 }
@@ -72,16 +97,6 @@ class Bytes {
  private:
   std::uint32_t state_ = 20240917u;
 };
-
-// Text as the mail file holds it, in Windows-1252.
-std::string ToWindows1252(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size =
-      WideCharToMultiByte(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(1252, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-  return bytes;
-}
 
 // The reader failed: one critical box, exit code 1, no client started.
 void ExpectReaderFailure(const Result& result, Client client, const std::wstring& message) {
@@ -392,6 +407,9 @@ struct AttachmentLine {
   // Gives the attachment line; the attachment's file name where one is attached.
   std::pair<std::wstring, std::wstring> (*line)(const CaseFiles& files);
   Attached outcome;
+  // Test.txt as Notepad saves it after an edit: UTF-8 without mark, with
+  // umlauts in the address and the greeting. Otherwise Windows-1252.
+  bool notepad = false;
 };
 
 constexpr AttachmentLine kAttachmentLines[] = {
@@ -451,16 +469,30 @@ constexpr AttachmentLine kAttachmentLines[] = {
        return std::pair{std::wstring(L"report.pdf"), std::wstring(L"report.pdf")};
      },
      Attached::Relative},
+    {L"notepad_utf8_quorvel", Client::Notes,
+     [](const CaseFiles& files) {
+       const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
+       return std::pair{files.Write(name, "%PDF-1.4"), name};
+     },
+     Attached::Yes, true},
+    {L"notepad_utf8_zembrik", Client::Outlook,
+     [](const CaseFiles& files) {
+       const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
+       return std::pair{files.Write(name, "%PDF-1.4"), name};
+     },
+     Attached::Yes, true},
 };
 
 void AttachmentTest(const AttachmentLine& test) {
   const CaseFiles files(std::wstring(L"hard.attachment.") + test.name);
   const auto [path, name] = test.line(files);
-  std::string mail = "[ADDRESS]\r\nSales Team\r\n[SUBJECT]\r\nQuarterly figures\r\n[BODY]\r\nDear all,\r\n\r\n"
-                     "the figures are attached.\r\n[ATTACHMENT]\r\n" + ToWindows1252(path) + "\r\n";
+  const std::wstring address = test.notepad ? L"J\u00FCrgen M\u00FCller <mueller@example.com>" : L"Sales Team";
+  const std::wstring greeting = test.notepad ? L"Gr\u00FC\u00DFe," : L"Dear all,";
+  const std::wstring text = L"[ADDRESS]\r\n" + address + L"\r\n[SUBJECT]\r\nQuarterly figures\r\n[BODY]\r\n" +
+                            greeting + L"\r\n\r\nthe figures are attached.\r\n[ATTACHMENT]\r\n" + path + L"\r\n";
   Scenario scenario;
   scenario.client = test.client;
-  scenario.mail = mail;
+  scenario.mail = Encoded(text, test.notepad ? CP_UTF8 : 1252);
   std::optional<Attachment> attachment;
   if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, name);
   if (test.outcome == Attached::Relative) {
@@ -469,7 +501,9 @@ void AttachmentTest(const AttachmentLine& test) {
   }
   const Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
-  const Message message = SimpleMessage(attachment);
+  Message message = SimpleMessage(attachment);
+  message.address = platform::win32::FromWide(address);
+  message.body = platform::win32::FromWide(greeting + L"\r\rthe figures are attached.\r");
   const CallTable table = test.client == Client::Outlook ? OutlookTable(message) : NotesTable(message);
   ExpectHandOff(result, table);
 }

@@ -40,9 +40,10 @@ std::vector<MailFileCase> MailFileCases() {
       {.name = L"crlf_line_ends",
        .bytes = "[ADDRESS]\r\nA. Person\r\n[SUBJECT]\r\nHello\r\n[BODY]\r\nLine 1\r\n\r\nLine 3\r\n",
        .address = L"A. Person", .subject = L"Hello", .body = L"Line 1\r\rLine 3\r"},
-      // A lone LF ends no line: the file is one line, which is no marker.
-      {.name = L"lone_lf_is_no_line_end", .bytes = "[ADDRESS]\nA. Person\n[SUBJECT]\nHello\n[BODY]\nText\n"},
-      // Inside a line a lone LF is an ordinary character.
+      // In a file without CR, LF ends lines.
+      {.name = L"lf_line_ends", .bytes = "[ADDRESS]\nA. Person\n[SUBJECT]\nHello\n[BODY]\nText\n",
+       .address = L"A. Person", .subject = L"Hello", .body = L"Text\r"},
+      // In a file with CR, a lone LF is an ordinary character.
       {.name = L"lone_lf_inside_body_line", .bytes = "[BODY]\r\nbefore\nafter\r\n", .body = L"before\nafter\r"},
       // CR CR LF: one line end, then an empty line.
       {.name = L"cr_cr_lf", .bytes = "[BODY]\r\r\nText\r\r\n", .body = L"\rText\r\r"},

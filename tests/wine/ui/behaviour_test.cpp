@@ -289,6 +289,36 @@ TEST(Send, AWildcardPathReachesTheReaderWhichFailsAndTheWindowStaysUsable) {
   }
 }
 
+// Files dragged from Explorer: the path box takes the first file's path as
+// if typed, caret at its end, and nothing else happens; a folder changes nothing.
+TEST(Send, AFileDroppedOnTheWindowFillsThePathBoxAsTyped) {
+  const e2e::CaseFiles files(L"ui.drop");
+  const std::wstring mail = files.Write(L"mail.txt", MailFile("Dropped"));
+  const std::wstring folder = files.MakeFolder(L"a-folder");
+  const std::wstring before = L"C:\\before.txt";
+  struct DropCase {
+    std::vector<std::wstring> dropped;
+    std::wstring text;
+  };
+  const DropCase cases[] = {{{mail}, mail}, {{mail, folder}, mail}, {{folder}, before}};
+  for (const Client client : {Client::Notes, Client::Outlook}) {
+    RunningProgram program(client);
+    ASSERT_TRUE(program.HasWindow());
+    for (const DropCase& test : cases) {
+      SCOPED_TRACE(ClientName(client) + ": " + std::to_string(test.dropped.size()) + " dropped");
+      program.SetPathText(before);
+      program.DropFiles(test.dropped);
+      EXPECT_TRUE(program.NoBoxOnceSettled());
+      ExpectWindowStaysWithPath(program, test.text);
+      if (test.text != before) {
+        const auto selection = static_cast<DWORD>(SendMessageW(program.Control(kTxtEMail), EM_GETSEL, 0, 0));
+        EXPECT_EQ(selection, MAKELONG(test.text.size(), test.text.size())) << "the caret is not at the end";
+      }
+      EXPECT_EQ(program.FocusedControl(), kCmdExit);
+    }
+  }
+}
+
 struct ClientCase {
   Client client;
   const wchar_t* notInstalled;

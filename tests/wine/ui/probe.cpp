@@ -5,10 +5,15 @@
 //   font <child index> <height> <weight> <italic> <underline> <strikeout> <charset> <face>
 //   drawn <child index> <weight> <cell height> <width of the legend's longest line> <face>
 // with one font and one drawn line for each child window, in Z order.
+// Asked to drop files instead, it posts the form WM_DROPFILES as a drop from
+// Explorer arrives.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "platform/win32/owners.h"
 #include "probe_protocol.h"
@@ -72,15 +77,33 @@ std::wstring Report(HWND form) {
   return report;
 }
 
-void WriteReport(HWND form) {
+// As a drop from Explorer arrives: a DROPFILES block in global memory, which
+// the window frees with DragFinish. Each path is ended by a line feed.
+void PostDrop(HWND form, std::wstring_view paths) {
+  const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (paths.size() + 1) * sizeof(wchar_t));
+  auto* drop = memory != nullptr ? static_cast<DROPFILES*>(GlobalLock(memory)) : nullptr;
+  if (drop == nullptr) return;
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::replace_copy(paths.begin(), paths.end(), reinterpret_cast<wchar_t*>(drop + 1), L'\n', L'\0');
+  GlobalUnlock(memory);
+  if (!PostMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0)) GlobalFree(memory);
+}
+
+void Answer(HWND form) {
   const platform::win32::UniqueHandle mapping(
       OpenFileMappingW(FILE_MAP_WRITE, FALSE, ui_tests::ReportMappingName(GetCurrentProcessId()).c_str()));
   if (!mapping.Valid()) return;
   const ui_tests::UniqueView view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, ui_tests::kReportBytes));
   if (!view) return;
+  auto* text = static_cast<wchar_t*>(view.Get());
+  const std::wstring_view request(text, wcsnlen(text, ui_tests::kReportBytes / sizeof(wchar_t)));
+  if (request.starts_with(ui_tests::kDropRequest)) {
+    PostDrop(form, request.substr(std::wcslen(ui_tests::kDropRequest)));
+    return;
+  }
   const std::wstring report = Report(form);
   const std::size_t units = std::min<std::size_t>(report.size(), ui_tests::kReportBytes / sizeof(wchar_t) - 1);
-  auto* text = static_cast<wchar_t*>(view.Get());
   report.copy(text, units);
   text[units] = L'\0';
 }
@@ -91,7 +114,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM wPa
   static const UINT probeMessage = RegisterWindowMessageW(ui_tests::kProbeMessageName);
   if (code == HC_ACTION) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (call->message == probeMessage) WriteReport(call->hwnd);
+    if (call->message == probeMessage) Answer(call->hwnd);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

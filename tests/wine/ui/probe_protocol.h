@@ -17,6 +17,9 @@ inline constexpr wchar_t kProbeMessageName[] = L"QzUiTestsProbe";
 // The hook procedure's exported name.
 inline constexpr char kProbeHookName[] = "ProbeHook";
 inline constexpr DWORD kReportBytes = 64 * 1024;
+// A request the driver leaves in the shared memory instead of the report:
+// drop the files that follow, one path to a line, on the form.
+inline constexpr wchar_t kDropRequest[] = L"drop\n";
 
 inline void Unmap(void* view) { UnmapViewOfFile(view); }
 using UniqueView = platform::win32::UniqueResource<void*, Unmap>;

@@ -1,10 +1,13 @@
 #include "ui_driver.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <cwchar>
 #include <sstream>
 #include <thread>
 
+#include "platform/win32/win32_desktop.h"
 #include "probe_protocol.h"
 #include "program_run.h"
 #include "settings.h"
@@ -241,20 +244,44 @@ void RunningProgram::PressKey(WORD key, bool withShift, bool withAlt) const {
   Settle();
 }
 
-ProbeReport RunningProgram::Probe() const {
+std::wstring RunningProgram::AskProbe(const std::wstring& request) const {
   const platform::win32::UniqueHandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kReportBytes,
                                                           ReportMappingName(process_.Id()).c_str()));
   if (!mapping.Valid()) return {};
   const UniqueView view(MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, kReportBytes));
   const UniqueModule probe(LoadLibraryW((BinFolder() + L"\\UiProbe.dll").c_str()));
-  if (!view || !probe) return {};
+  if (!view || !probe || request.size() >= kReportBytes / sizeof(wchar_t)) return {};
+  auto* text = static_cast<wchar_t*>(view.Get());
+  request.copy(text, request.size());
+  text[request.size()] = L'\0';
   const auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(probe.Get(), kProbeHookName)));
   const UniqueHook hooked(hook != nullptr ? SetWindowsHookExW(WH_CALLWNDPROC, hook, probe.Get(), ThreadId()) : nullptr);
   if (!hooked) return {};
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(form_, RegisterWindowMessageW(kProbeMessageName), 0, 0, SMTO_NORMAL, 10000, &ignored);
-  const auto* text = static_cast<const wchar_t*>(view.Get());
-  return ParseReport(std::wstring(text, wcsnlen(text, kReportBytes / sizeof(wchar_t))));
+  return std::wstring(text, wcsnlen(text, kReportBytes / sizeof(wchar_t)));
+}
+
+ProbeReport RunningProgram::Probe() const { return ParseReport(AskProbe({})); }
+
+void RunningProgram::DropFiles(const std::vector<std::wstring>& paths) const {
+  std::wstring request = kDropRequest;
+  for (const std::wstring& path : paths) request += path + L"\n";
+  AskProbe(request);
+}
+
+std::wstring AccessibleName(HWND window) {
+  const platform::win32::ComApartment apartment;
+  platform::win32::ComPtr<IAccessible> accessible;
+  VARIANT self{};  // VT_I4 CHILDID_SELF: the window itself
+  self.vt = VT_I4;
+  platform::win32::UniqueBstr name;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&accessible))) ||
+      FAILED(accessible->get_accName(self, &name)) || !name) {
+    return L"(none)";
+  }
+  return name.Get();
 }
 
 }  // namespace ui_tests

@@ -127,6 +127,9 @@ class RunningProgram {
   bool ClickCloseBox() const;
 
   ProbeReport Probe() const;
+  // Files dropped on the window as Explorer drops them: WM_DROPFILES, which
+  // the probe posts from inside the program. Returns once it was posted.
+  void DropFiles(const std::vector<std::wstring>& paths) const;
 
   // The program's thread held still until this goes, so that messages
   // posted meanwhile wait in its queue together; null when it cannot be held.
@@ -137,6 +140,9 @@ class RunningProgram {
   Frozen Freeze() const;
 
  private:
+  // The probe's answer to request, an empty one asking for its report.
+  std::wstring AskProbe(const std::wstring& request) const;
+
   e2e::Client client_;
   e2e::StartedProgram process_;
   HWND form_ = nullptr;
@@ -145,6 +151,9 @@ class RunningProgram {
 
 // The bin/ folder that holds the programs, the driver and the probe.
 std::wstring BinFolder();
+
+// A window's name as a screen reader asks its accessible object for it.
+std::wstring AccessibleName(HWND window);
 
 // A child's rectangle in its parent's client coordinates.
 RECT RectInParent(HWND child);

@@ -183,6 +183,12 @@ TEST_P(Window, OpensWithTestTxtBesideTheProgramAndTakesPathsOfAnyLength) {
   EXPECT_EQ(program_.PathText().size(), longPath.size());
 }
 
+// A screen reader names an edit control by the static text just before it,
+// which is not the path box's label.
+TEST_P(Window, NamesThePathBoxByItsLabelForScreenReaders) {
+  EXPECT_EQ(AccessibleName(program_.Control(kTxtEMail)), L"Command: File Path");
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, Window, testing::ValuesIn(kPrograms), ProgramCaseName);
 
 }  // namespace
