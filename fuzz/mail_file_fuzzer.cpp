@@ -28,7 +28,7 @@
 #include "check/mail_file_check.h"
 #include "mailfile/mail_file.h"
 #include "mailfile/unicode_text.h"
-#include "platform/reader_only_desktop.h"
+#include "platform/desktop.h"
 #include "platform/windows1252.h"
 
 namespace {
@@ -123,9 +123,10 @@ class PlannedFile final : public platform::InputFile {
   bool endReported_ = false;
 };
 
-class FuzzDesktop final : public platform::ReaderOnlyDesktop {
+// The reader's files, and for the check the attachment's lookup too.
+class FuzzFiles final : public platform::MailFileAccess, public platform::AttachmentLookup {
  public:
-  explicit FuzzDesktop(const Plan& plan, bool forCheck = false) : plan_(plan), forCheck_(forCheck) {}
+  explicit FuzzFiles(const Plan& plan, bool forCheck = false) : plan_(plan), forCheck_(forCheck) {}
 
   std::u16string FindFileName(std::u16string_view path) override {
     // Only the check looks up anything else: an attachment, found when its length is odd.
@@ -140,6 +141,10 @@ class FuzzDesktop final : public platform::ReaderOnlyDesktop {
     ++opens;
     return std::make_unique<PlannedFile>(plan_, file);
   }
+  void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) override {
+    platform::AppendWindows1252(text, bytes);
+  }
+  std::u16string FullPathName(std::u16string_view path) override { return u"C:\\Mail\\" + std::u16string(path); }
 
   const Plan& plan_;
   const bool forCheck_;
@@ -169,13 +174,6 @@ void CheckValues(const mailfile::MailFields& fields) {
   }
 }
 
-platform::HandOff Compose(platform::Desktop& desktop, mailfile::MailFields& fields) {
-  auto& fuzz = static_cast<FuzzDesktop&>(desktop);
-  Check(!fuzz.file.open, "the file is still open at the hand-off");
-  ++fuzz.handOffs;
-  fuzz.handedOff = fields;
-  return platform::HandOff::Completed;
-}
 
 // The reference: the whole file in units first, then all lines, then the
 // section rules line by line. Lines end at CR or CR LF in a text that holds
@@ -256,17 +254,17 @@ mailfile::MailFields ReferenceRead(std::string_view bytes) {
 
 class CheckSystem final : public check::System {
  public:
-  explicit CheckSystem(const Plan& plan) : desktop(plan, true) {}
-  platform::Desktop& Desktop() override { return desktop; }
+  explicit CheckSystem(const Plan& plan) : files(plan, true) {}
+  platform::MailFileAccess& Files() override { return files; }
   bool SelectCodePage(unsigned) override { return false; }
   unsigned CodePage() override { return 1252; }
-  bool LooksUpFiles() override { return true; }
+  platform::AttachmentLookup* Attachments() override { return &files; }
   std::u16string WhyNoFile(std::u16string_view) override { return u"no such file"; }
   std::u16string CurrentFolder() override { return u"C:\\Mail"; }
   void WriteOutput(std::u16string_view) override {}
   void WriteError(std::u16string_view) override {}
 
-  FuzzDesktop desktop;
+  FuzzFiles files;
 };
 
 void CheckSame(const char* name, const std::u16string& read, const std::u16string& expected) {
@@ -280,7 +278,7 @@ void CheckSame(const char* name, const std::u16string& read, const std::u16strin
 void CheckTheCheck(const Plan& plan, const std::optional<mailfile::MailFields>& handedOff) {
   CheckSystem checking(plan);
   const check::Outcome outcome = check::CheckMailFile(checking, std::u16string(kPath));
-  Check(!checking.desktop.file.open, "the check left the file open");
+  Check(!checking.files.file.open, "the check left the file open");
   bool warned = false;
   for (const check::Finding& finding : outcome.findings) {
     Check(finding.line >= 1 && !finding.text.empty(), "a finding without line or text");
@@ -304,31 +302,36 @@ void CheckTheCheck(const Plan& plan, const std::optional<mailfile::MailFields>& 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Plan plan = PlanFrom(std::string_view(reinterpret_cast<const char*>(data), size));
-  FuzzDesktop desktop(plan);
+  FuzzFiles files(plan);
   bool failed = false;
   try {
-    mailfile::ReadMailFile(desktop, std::u16string(kPath), Compose);
+    mailfile::ReadMailFile(files, std::u16string(kPath), [&](mailfile::MailFields& fields) {
+      Check(!files.file.open, "the file is still open at the hand-off");
+      ++files.handOffs;
+      files.handedOff = fields;
+      return platform::HandOff::Completed;
+    });
   } catch (const platform::Failure& failure) {
     Check(failure.number == kDeviceError, "another failure than the injected one left the reader");
     failed = true;
   }
-  Check(!desktop.file.open, "the file was left open");
-  Check(desktop.lookups == 1 && desktop.opens == 1, "not one lookup and one open");
-  Check(failed == (plan.failingRead.has_value() && *plan.failingRead < desktop.file.reads),
+  Check(!files.file.open, "the file was left open");
+  Check(files.lookups == 1 && files.opens == 1, "not one lookup and one open");
+  Check(failed == (plan.failingRead.has_value() && *plan.failingRead < files.file.reads),
         "the injected read failure was lost, or a failure came from nowhere");
 
   if (failed) {
-    Check(desktop.handOffs == 0, "a failed read handed off");
+    Check(files.handOffs == 0, "a failed read handed off");
     CheckTheCheck(plan, std::nullopt);
     return 0;
   }
-  Check(desktop.handOffs == 1, "not exactly one hand-off");
-  CheckTheCheck(plan, desktop.handedOff);
-  CheckValues(*desktop.handedOff);
+  Check(files.handOffs == 1, "not exactly one hand-off");
+  CheckTheCheck(plan, files.handedOff);
+  CheckValues(*files.handedOff);
   const mailfile::MailFields expected = ReferenceRead(plan.file);
-  CheckSame("address", desktop.handedOff->address, expected.address);
-  CheckSame("subject", desktop.handedOff->subject, expected.subject);
-  CheckSame("body", desktop.handedOff->body, expected.body);
-  CheckSame("attachment", desktop.handedOff->attachment, expected.attachment);
+  CheckSame("address", files.handedOff->address, expected.address);
+  CheckSame("subject", files.handedOff->subject, expected.subject);
+  CheckSame("body", files.handedOff->body, expected.body);
+  CheckSame("attachment", files.handedOff->attachment, expected.attachment);
   return 0;
 }

@@ -20,10 +20,10 @@ class FakeSystem final : public check::System {
   std::u16string output;
   std::u16string error;
 
-  platform::Desktop& Desktop() override { return desktop; }
+  platform::MailFileAccess& Files() override { return desktop; }
   bool SelectCodePage(unsigned codePage) override { return codePage == 1252; }
   unsigned CodePage() override { return 1252; }
-  bool LooksUpFiles() override { return looksUpFiles; }
+  platform::AttachmentLookup* Attachments() override { return looksUpFiles ? &desktop : nullptr; }
   // Code page 850, for the bytes the rows use.
   bool AppendDecodedIn(unsigned codePage, std::u16string& text, std::string_view bytes) override {
     if (codePage != 850) return false;
@@ -183,7 +183,7 @@ void PrintTo(const CheckCase& checkCase, std::ostream* out) { *out << checkCase.
 
 std::optional<mailfile::MailFields> handedOff;
 
-platform::HandOff KeepFields(platform::Desktop&, mailfile::MailFields& fields) {
+platform::HandOff KeepFields(mailfile::MailFields& fields) {
   handedOff = fields;
   return platform::HandOff::Completed;
 }
