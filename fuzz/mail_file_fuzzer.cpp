@@ -8,9 +8,10 @@
 // takes), the rest is the file. Missing header bytes count as 0. Small read
 // sizes split CR LF pairs across reads.
 //
-// Each run checks what must hold of any hand-off, then compares it with a
-// reference reader that splits the whole file into lines first and applies
-// the section rules afterwards. A file may start with a byte-order mark, be
+// Each run checks what must hold of any hand-off, then compares it with the
+// reference reader (tests/oracles), which decodes the whole file, splits it
+// into lines and applies the section rules afterwards, written apart from the
+// programs' reader. A file may start with a byte-order mark, be
 // UTF-8 without one, and end its lines in LF where it holds no CR. The
 // check of the same file must give a report, never a crash, showing the
 // values the reader handed off.
@@ -27,9 +28,9 @@
 
 #include "check/mail_file_check.h"
 #include "mailfile/mail_file.h"
-#include "mailfile/unicode_text.h"
 #include "platform/desktop.h"
 #include "platform/windows1252.h"
+#include "reference_reader.h"
 
 namespace {
 
@@ -175,83 +176,6 @@ void CheckValues(const mailfile::MailFields& fields) {
 }
 
 
-// The reference: the whole file in units first, then all lines, then the
-// section rules line by line. Lines end at CR or CR LF in a text that holds
-// a CR, at LF in one that does not.
-template <class Unit>
-std::vector<std::basic_string_view<Unit>> SplitLines(std::basic_string_view<Unit> units) {
-  const bool carriageReturn = units.find(Unit('\r')) != std::basic_string_view<Unit>::npos;
-  const Unit end = carriageReturn ? Unit('\r') : Unit('\n');
-  std::vector<std::basic_string_view<Unit>> lines;
-  std::size_t start = 0;
-  while (start < units.size()) {
-    const std::size_t lineEnd = units.find(end, start);
-    if (lineEnd == std::basic_string_view<Unit>::npos) {
-      lines.push_back(units.substr(start));
-      break;
-    }
-    lines.push_back(units.substr(start, lineEnd - start));
-    start = lineEnd + 1;
-    if (carriageReturn && start < units.size() && units[start] == Unit('\n')) ++start;
-  }
-  return lines;
-}
-
-// Well-formed UTF-8 decodes and encodes back to the same bytes; any byte
-// that is not becomes U+FFFD, three bytes.
-bool IsUtf8WithNonAscii(std::string_view bytes) {
-  std::u16string text;
-  mailfile::AppendUtf8(text, bytes);
-  return mailfile::Utf8Of(text) == bytes &&
-         std::any_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) > 0x7F; });
-}
-
-// The decoded lines of a file: after its mark, UTF-8 or UTF-16 little- or
-// big-endian with a last odd byte as U+FFFD; without one, UTF-8 when all of
-// it is and a byte is above 0x7F, else ANSI (Windows-1252 here).
-std::vector<std::u16string> ReferenceLines(std::string_view bytes) {
-  std::vector<std::u16string> lines;
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    const std::size_t high = bytes.starts_with("\xFE\xFF") ? 0 : 1;
-    std::u16string units;
-    for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
-      units += static_cast<char16_t>((static_cast<unsigned char>(bytes[at + high]) << 8) |
-                                     static_cast<unsigned char>(bytes[at + 1 - high]));
-    }
-    if (bytes.size() % 2 != 0) units += mailfile::kReplacementCharacter;
-    for (const std::u16string_view line : SplitLines(std::u16string_view(units))) {
-      mailfile::AppendUtf16(lines.emplace_back(), line);
-    }
-  } else if (bytes.starts_with("\xEF\xBB\xBF") || IsUtf8WithNonAscii(bytes)) {
-    const std::string_view text = bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-    for (const std::string_view line : SplitLines(text)) mailfile::AppendUtf8(lines.emplace_back(), line);
-  } else {
-    for (const std::string_view line : SplitLines(bytes)) lines.push_back(platform::DecodeWindows1252(line));
-  }
-  return lines;
-}
-
-mailfile::MailFields ReferenceRead(std::string_view bytes) {
-  mailfile::MailFields fields;
-  std::u16string* current = nullptr;
-  for (const std::u16string_view line : ReferenceLines(bytes)) {
-    if (line == u"[ADDRESS]") {
-      current = &fields.address;
-    } else if (line == u"[SUBJECT]") {
-      current = &fields.subject;
-    } else if (line == u"[BODY]") {
-      current = &fields.body;
-    } else if (line == u"[ATTACHMENT]") {
-      current = &fields.attachment;
-    } else if (current == &fields.body) {
-      fields.body += std::u16string(line) + u'\r';
-    } else if (current != nullptr && !line.empty()) {
-      *current = line;
-    }
-  }
-  return fields;
-}
-
 class CheckSystem final : public check::System {
  public:
   explicit CheckSystem(const Plan& plan) : files(plan, true) {}
@@ -328,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(files.handOffs == 1, "not exactly one hand-off");
   CheckTheCheck(plan, files.handedOff);
   CheckValues(*files.handedOff);
-  const mailfile::MailFields expected = ReferenceRead(plan.file);
+  const oracles::ReferenceFields expected = oracles::ReferenceRead(plan.file);
   CheckSame("address", files.handedOff->address, expected.address);
   CheckSame("subject", files.handedOff->subject, expected.subject);
   CheckSame("body", files.handedOff->body, expected.body);

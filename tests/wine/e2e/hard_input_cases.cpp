@@ -15,6 +15,7 @@
 #include "journal_text.h"
 #include "platform/win32/owners.h"
 #include "platform/win32/wide_text.h"
+#include "reference_reader.h"
 #include "tables.h"
 
 namespace e2e {
@@ -23,12 +24,8 @@ namespace {
 using platform::win32::UniqueHandle;
 using standins::Fault;
 
-struct Fields {
-  std::wstring address;
-  std::wstring subject;
-  std::wstring body;
-  std::wstring attachment;
-};
+using oracles::ReferenceFields;
+using oracles::ReferenceRead;
 
 // Text as the mail file holds it, in a code page.
 std::string Encoded(const std::wstring& text, UINT codePage) {
@@ -38,52 +35,6 @@ std::string Encoded(const std::wstring& text, UINT codePage) {
   std::string bytes(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
   return bytes;
-}
-
-std::wstring FromUtf8(std::string_view bytes) {
-  std::wstring text(bytes.size(), L'\0');
-  const int length = static_cast<int>(bytes.size());
-  text.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), length)));
-  return text;
-}
-
-// The section rules, written from the format's description rather than from
-// the programs' reader: the expected values of generated mail files, none of
-// which starts with a byte-order mark. Windows' own conversion tells whether
-// all bytes are UTF-8.
-Fields ReadReference(std::string_view bytes) {
-  enum class Section { None, Address, Subject, Body, Attachment } section = Section::None;
-  const bool utf8 =
-      std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) > 0x7F; }) &&
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0;
-  // A text without CR ends its lines at LF.
-  const bool carriageReturn = bytes.find('\r') != std::string_view::npos;
-  Fields fields;
-  const auto line = [&](std::string_view raw) {
-    const std::wstring text = utf8 ? FromUtf8(raw) : FromWindows1252(raw);
-    if (text == L"[ADDRESS]") section = Section::Address;
-    else if (text == L"[SUBJECT]") section = Section::Subject;
-    else if (text == L"[BODY]") section = Section::Body;
-    else if (text == L"[ATTACHMENT]") section = Section::Attachment;
-    else if (section == Section::Body) fields.body += text + L"\r";
-    else if (text.empty() || section == Section::None) return;
-    else
-      (section == Section::Address   ? fields.address
-       : section == Section::Subject ? fields.subject
-                                     : fields.attachment) = text;
-  };
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find(carriageReturn ? '\r' : '\n', start);
-    if (end == std::string_view::npos) {
-      line(bytes.substr(start));
-      break;
-    }
-    line(bytes.substr(start, end - start));
-    start = end + 1;
-    if (carriageReturn && start < bytes.size() && bytes[start] == '\n') ++start;
-  }
-  return fields;
 }
 
 // A fixed sequence of pseudo-random bytes, the same on every run.
@@ -156,7 +107,7 @@ struct MailCase {
   const wchar_t* name;
   std::function<std::string()> bytes;
   // Expected values; nullopt: those of the reference reader.
-  std::optional<Fields> fields;
+  std::optional<ReferenceFields> fields;
 };
 
 std::vector<MailCase> MailCases() {
@@ -171,8 +122,9 @@ std::vector<MailCase> MailCases() {
          return std::string(kBytes, sizeof kBytes - 1);
        },
        [] {
-         static constexpr wchar_t kBody[] = L"\0\rend\u001A of text\r\u008D\u008F\u0090\u009D\r";
-         return Fields{L"\u0081", std::wstring(L"A\0B", 3), std::wstring(kBody, sizeof kBody / sizeof *kBody - 1), L""};
+         static constexpr char16_t kBody[] = u"\0\rend\u001A of text\r\u008D\u008F\u0090\u009D\r";
+         return ReferenceFields{u"\u0081", std::u16string(u"A\0B", 3),
+                                std::u16string(kBody, sizeof kBody / sizeof *kBody - 1), u""};
        }()},
       {L"one_megabyte_line", OneMegabyteLine, std::nullopt},
       {L"only_line_ends",
@@ -181,9 +133,9 @@ std::vector<MailCase> MailCases() {
          for (int i = 0; i < 30000; ++i) bytes += i % 3 == 0 ? "\r\n" : "\r";
          return bytes;
        },
-       Fields{}},
+       ReferenceFields{}},
       {L"body_of_line_ends", [] { return "[BODY]\r\n" + std::string(40000, '\r'); },
-       Fields{L"", L"", std::wstring(40000, L'\r'), L""}},
+       ReferenceFields{u"", u"", std::u16string(40000, u'\r'), u""}},
       {L"thousands_of_sections", ThousandsOfSections, std::nullopt},
   };
 }
@@ -191,9 +143,9 @@ std::vector<MailCase> MailCases() {
 void MailTest(const MailCase& test) {
   const CaseFiles files(std::wstring(L"hard.mail.") + test.name);
   const std::string bytes = test.bytes();
-  const Fields fields = test.fields.value_or(ReadReference(bytes));
+  const ReferenceFields fields = test.fields.value_or(ReferenceRead(bytes));
   // No attachment line of these names a file: the lookup skips it.
-  const Message item = MessageOf(fields.subject, fields.address, fields.body);
+  const Message item{.subject = fields.subject, .address = fields.address, .body = fields.body};
   const Result result = RunWith(files, Client::Outlook, bytes, std::nullopt);
   SCOPED_TRACE(JournalText(result));
   ExpectHandOff(result, OutlookTable(item));
@@ -289,9 +241,9 @@ void ReadFailsPartWay() {
     ExpectReaderFailure(result, Client::Outlook, kPermissionDenied);
     return;
   }
-  const Fields fields = ReadReference(mail);
-  EXPECT_EQ(fields.subject, L"Read to the end") << L"the reference read the whole file";
-  ExpectHandOff(result, OutlookTable(MessageOf(fields.subject, fields.address, fields.body)));
+  const ReferenceFields fields = ReferenceRead(mail);
+  EXPECT_EQ(fields.subject, u"Read to the end") << L"the reference read the whole file";
+  ExpectHandOff(result, OutlookTable({.subject = fields.subject, .address = fields.address, .body = fields.body}));
 }
 
 // ------------------------------------------------------ command-line paths

@@ -158,8 +158,4 @@ inline const std::wstring kNullBstr = L"VT_BSTR null";
 // end removed; empty when the system has none.
 std::wstring SystemText(HRESULT result);
 
-// Windows-1252 bytes as the characters they stand for, written independently
-// of the programs' own decoder.
-std::wstring FromWindows1252(std::string_view bytes);
-
 }  // namespace e2e
