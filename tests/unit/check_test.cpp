@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "fake_desktop.h"
+#include "rows.h"
 
 namespace {
 
 using platform::RuntimeError;
 using testing_support::FakeDesktop;
+using testing_support::RowNamed;
 using testing_support::Utf8;
 using namespace std::string_literals;
 
@@ -247,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckMailFileTest, testing::ValuesIn(kCheckCases
 
 TEST(CheckMailFile, ShowsTheValuesAndTheFindingsNamedByThePathAsGiven) {
   FakeSystem system;
-  Arrange(system.desktop, kCheckCases[15]);
+  Arrange(system.desktop, RowNamed(kCheckCases, "RelativeAttachmentFound"));
   check::RunCheck(std::vector<std::u16string>{u"C:\\mail.txt"}, system);
   EXPECT_EQ(Utf8(system.output),
             "Mail file   C:\\mail.txt\nRead as     ANSI, code page 1252\nAddress     \"a@b\"\nSubject     \"Hi\"\n"
@@ -281,7 +283,7 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
   for (const CommandCase& command : cases) {
     SCOPED_TRACE(Utf8(command.arguments.empty() ? u"" : command.arguments[0]));
     FakeSystem system;
-    Arrange(system.desktop, kCheckCases[0]);
+    Arrange(system.desktop, RowNamed(kCheckCases, "CleanFileWithFullPathFound"));
     system.desktop.fileNames[u"C:\\locked.txt"] = u"locked.txt";
     system.desktop.mailFiles[u"C:\\locked.txt"].bytes = "";
     system.desktop.FailWhen("open \"C:\\locked.txt\"", platform::MakeFailure(RuntimeError::PermissionDenied));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_desktop.h"
+#include "rows.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(ReadMailFileExampleWithExtraLines, BodyIsFiftyThreeCharactersWithoutALineFe
   handedOff.reset();
   FakeDesktop desktop;
   desktop.fileNames[u"m"] = u"m";
-  desktop.mailFiles[u"m"].bytes = kReadCases[0].bytes;
+  desktop.mailFiles[u"m"].bytes = testing_support::RowNamed(kReadCases, "ExampleWithExtraLines").bytes;
   ReadAndCompose(desktop, u"m");
   ASSERT_TRUE(handedOff.has_value());
   EXPECT_EQ(handedOff->body.size(), 53u);
