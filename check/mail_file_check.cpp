@@ -383,6 +383,20 @@ class Inspector final : public mailfile::ReadingEvents {
   std::vector<Unreadable> unreadable_;
 };
 
+// The Inspector of the reader's last pass over the file: a second
+// EncodingChosen starts the file over, and a new Inspector with it.
+class LastPass final : public mailfile::ReadingEvents {
+ public:
+  explicit LastPass(System& system) : system_(system) {}
+  void EncodingChosen(Encoding encoding) override { inspector_.emplace(system_).EncodingChosen(encoding); }
+  void Line(const ReadLine& line) override { inspector_->Line(line); }
+  Inspector& Last() { return *inspector_; }
+
+ private:
+  System& system_;
+  std::optional<Inspector> inspector_;
+};
+
 constexpr std::u16string_view kStartIn =
     u"The programs resolve it against their own current folder, a shortcut's or a scheduled task's \"Start in\": "
     u"write the full path to be independent of it.";
@@ -583,9 +597,9 @@ std::u16string NoFileText(NoFile reason) {
 
 Outcome CheckMailFile(System& system, const std::u16string& path) {
   Outcome outcome;
-  Inspector inspector(system);
+  LastPass pass(system);
   try {
-    outcome.fields = mailfile::ReadMailFileLines(system.Desktop(), path, inspector);
+    outcome.fields = mailfile::ReadMailFileLines(system.Desktop(), path, pass);
   } catch (...) {
     outcome.error = u"MailFileCheck: " + Quoted(path) + u" cannot be read: the programs show \"" +
                     platform::GeneralErrorText(platform::CurrentFailure()) + u"\" and end with exit code 1.\n";
@@ -599,6 +613,7 @@ Outcome CheckMailFile(System& system, const std::u16string& path) {
     return outcome;
   }
   const mailfile::MailFields& fields = *outcome.fields;
+  Inspector& inspector = pass.Last();
   outcome.findings = inspector.Findings(fields);
   AttachmentVerdict attachment = JudgeAttachment(system, fields.attachment, inspector.ValueLine(Section::Attachment));
   outcome.findings.insert(outcome.findings.end(), attachment.findings.begin(), attachment.findings.end());
