@@ -452,7 +452,9 @@ std::optional<MailFields> ReadOnPresumedForm(platform::InputFile& file, std::spa
     lines.Bytes(bytes);
     if (notUtf8()) {
       form.encoding = Encoding::Ansi;
-      if (!lineEndSettled) form.lineEnd = CarriageReturnFollows(file, buffer) ? LineEnd::CarriageReturn : LineEnd::LineFeed;
+      if (!lineEndSettled) {
+        form.lineEnd = CarriageReturnFollows(file, buffer) ? LineEnd::CarriageReturn : LineEnd::LineFeed;
+      }
       return std::nullopt;
     }
   }
