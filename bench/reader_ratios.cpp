@@ -7,6 +7,7 @@
 //                        read of each file, which other work on the machine
 //                        does not change. Each read is dumped on its own, in
 //                        the order of the rows (see scripts/bench.sh).
+#include <malloc.h>
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -44,6 +45,9 @@ platform::HandOff KeepBodyLength(platform::Desktop&, mailfile::MailFields& field
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As in mail_file_bench: every large block fresh from the system, as in a
+  // program that reads one file and ends.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
   char pattern[] = "/tmp/qz-ratios-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;

@@ -111,6 +111,13 @@ bool AppendUtf8(std::u16string& text, std::string_view bytes) {
       *out++ = static_cast<unsigned char>(*at++);
       continue;
     }
+    // Two bytes, the most common sequence in Latin text, without the table.
+    const auto lead = static_cast<unsigned char>(at[0]);
+    if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 && (static_cast<unsigned char>(at[1]) & 0xC0) == 0x80) {
+      *out++ = static_cast<char16_t>(((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(at[1]) & 0x3Fu));
+      at += 2;
+      continue;
+    }
     const std::string_view rest(at, static_cast<std::size_t>(end - at));
     char32_t codePoint = 0;
     const std::size_t length = WellFormedSequence(rest, 0, codePoint);
