@@ -8,7 +8,14 @@
 //                        does not change. Each read is dumped on its own, in
 //                        the order of the rows (see scripts/bench.sh).
 #include <malloc.h>
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+// Without valgrind's headers the reads are only timed.
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include <algorithm>
 #include <chrono>

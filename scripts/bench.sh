@@ -4,6 +4,9 @@
 #    on 1, 10 and 100 MB files against a plain read and decode of the same
 #    bytes, the peak memory of reading the 100 MB file, and MailFileCheck's
 #    check of the 10 MB file against the reader's time;
+#  - the reader on 10 MB of ASCII, UTF-8 without mark and LF-only text against
+#    CR LF Windows-1252 text (reader_ratios), by the clock and, with valgrind,
+#    by instructions under callgrind;
 #  - the same reader timing and its peak working set under Wine, and the
 #    start-up of both programs under Wine against a minimal COM client and
 #    empty Win32 programs: on the win32 build where this machine runs 32-bit
