@@ -42,7 +42,7 @@ fi
 
 step "the reader on 10 MB of other text against CR LF Windows-1252 (native, Release)"
 if [ -x build/bench/bin/reader_ratios ]; then
-  if timeout 600 build/bench/bin/reader_ratios 11 >"$log_dir/ratios.log" 2>&1; then
+  if timeout 600 build/bench/bin/reader_ratios 31 >"$log_dir/ratios.log" 2>&1; then
     cat "$log_dir/ratios.log"
   else
     fail "reader_ratios failed" "$log_dir/ratios.log"
