@@ -13,14 +13,17 @@
 
 #include "mailfile/mail_file.h"
 #include "platform/desktop.h"
+#include "platform/exit_codes.h"
 
 namespace check {
 
-inline constexpr int kExitClean = 0;       // no warning (notes alone leave it)
-inline constexpr int kExitUnreadable = 1;  // the mail file could not be read
-inline constexpr int kExitNoMailFile = 2;  // the path names no mail file, as the programs decide it
-inline constexpr int kExitWarnings = 3;    // at least one warning
-inline constexpr int kExitUsage = 4;       // a command line it does not understand
+// The programs' own codes where they mean the same: the mail file could not
+// be read; the path names no mail file, as the programs decide it.
+inline constexpr int kExitUnreadable = platform::kExitMailFileUnreadable;
+inline constexpr int kExitNoMailFile = platform::kExitNoMailFile;
+inline constexpr int kExitClean = 0;     // no warning (notes alone leave it)
+inline constexpr int kExitWarnings = 3;  // at least one warning
+inline constexpr int kExitUsage = 4;     // a command line it does not understand
 
 enum class Severity { Warning, Note };
 
@@ -28,25 +31,12 @@ struct Finding {
   std::size_t line;  // from 1, as an editor counts lines: CR, LF and CR LF each end one
   Severity severity;
   std::u16string text;
+  std::size_t repeats = 1;  // the lines it stands for: more than one where a finding repeats
 };
 
-// Why the programs' lookup finds no normal file at a path.
-enum class NoFile {
-  Missing,
-  Folder,
-  Hidden,
-  SystemFile,
-  Device,
-  Pattern,
-  BadName,
-  NoFolder,
-  NoDrive,
-  NoServer,
-  NoShare,
-};
-
-// The reason in a few words, and what to do: "it is a folder: name a file in it".
-std::u16string NoFileText(NoFile reason);
+// Why the programs' lookup finds no normal file, in a few words, and what to
+// do: "it is a folder: name a file in it".
+std::u16string NoFileText(platform::NoFile reason);
 
 // What the check needs of the system: the programs' own desktop services
 // (the lookup, the file, the ANSI decoding) and a few of its own.
@@ -63,6 +53,16 @@ class System {
   // Why the programs' lookup finds no normal file at path, and what to do
   // (NoFileText, or the system's own words).
   virtual std::u16string WhyNoFile(std::u16string_view path) = 0;
+  // Appends bytes decoded in another code page (the console's, say) to text;
+  // false, and text as it was, where there is no such code page.
+  virtual bool AppendDecodedIn(unsigned /*codePage*/, std::u16string& /*text*/, std::string_view /*bytes*/) {
+    return false;
+  }
+  // The mail files an argument names. Only on Windows does the program
+  // expand * and ? itself; elsewhere the shell has done it.
+  virtual std::vector<std::u16string> ExpandArgument(std::u16string_view argument) {
+    return {std::u16string(argument)};
+  }
   // The folder relative paths are resolved against here.
   virtual std::u16string CurrentFolder() = 0;
   virtual void WriteOutput(std::u16string_view text) = 0;
@@ -71,7 +71,9 @@ class System {
 
 struct Outcome {
   std::optional<mailfile::MailFields> fields;  // what the programs hand over, once read
-  std::vector<Finding> findings;               // in line order
+  std::vector<Finding> findings;               // in line order, a finding that repeats given once for the rest
+  std::size_t warnings = 0;                    // every line's, also those a repeated finding stands for
+  std::size_t notes = 0;
   std::u16string output;                       // the report, then the findings
   std::u16string error;                        // why there is no report
   int exitCode = kExitClean;
@@ -81,11 +83,8 @@ struct Outcome {
 // is given.
 Outcome CheckMailFile(System& system, const std::u16string& path);
 
-// The whole program: MailFileCheck [--codepage N] MAILFILE, or --help.
-// Gives the exit code.
+// The whole program: MailFileCheck [--codepage N] MAILFILE..., or --help.
+// Gives the exit code, of the worst file when there are several.
 int RunCheck(std::span<const std::u16string> arguments, System& system);
-
-// UTF-8 of text; a lone surrogate becomes U+FFFD.
-std::string Utf8Of(std::u16string_view text);
 
 }  // namespace check

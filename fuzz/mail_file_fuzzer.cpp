@@ -204,7 +204,7 @@ std::vector<std::basic_string_view<Unit>> SplitLines(std::basic_string_view<Unit
 bool IsUtf8WithNonAscii(std::string_view bytes) {
   std::u16string text;
   mailfile::AppendUtf8(text, bytes);
-  return check::Utf8Of(text) == bytes &&
+  return mailfile::Utf8Of(text) == bytes &&
          std::any_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) > 0x7F; });
 }
 

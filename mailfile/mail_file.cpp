@@ -555,6 +555,22 @@ std::u16string_view MarkerOf(Section section) {
   return u"";
 }
 
+std::u16string_view NameOf(Section section) {
+  switch (section) {
+    case Section::Address:
+      return u"address";
+    case Section::Subject:
+      return u"subject";
+    case Section::Body:
+      return u"body";
+    case Section::Attachment:
+      return u"attachment";
+    case Section::None:
+      break;
+  }
+  return u"";
+}
+
 Section MarkedSection(std::u16string_view line) {
   for (const Section section : {Section::Address, Section::Subject, Section::Body, Section::Attachment}) {
     if (line == MarkerOf(section)) return section;

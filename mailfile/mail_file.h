@@ -47,6 +47,8 @@ enum class Section { None, Address, Subject, Body, Attachment };
 
 // A section's marker, the whole line exactly so; "" for Section::None.
 std::u16string_view MarkerOf(Section section);
+// What a section holds, as a sentence names it: "address"; "" for Section::None.
+std::u16string_view NameOf(Section section);
 // The section a marker line starts, or Section::None for any other line.
 Section MarkedSection(std::u16string_view line);
 

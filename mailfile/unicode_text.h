@@ -42,4 +42,7 @@ class Utf8Check {
 // A surrogate without its partner becomes U+FFFD.
 void AppendUtf16(std::u16string& text, std::u16string_view units);
 
+// UTF-8 of text; a lone surrogate becomes U+FFFD.
+std::string Utf8Of(std::u16string_view text);
+
 }  // namespace mailfile

@@ -37,6 +37,21 @@ class InputFile {
   virtual std::uint64_t SizeHint() = 0;
 };
 
+// Why the programs' lookup finds no normal file at a path.
+enum class NoFile {
+  Missing,
+  Folder,
+  Hidden,
+  SystemFile,
+  Device,
+  Pattern,  // * or ? that match no normal file
+  BadName,
+  NoFolder,
+  NoDrive,
+  NoServer,
+  NoShare,
+};
+
 class Desktop {
  public:
   virtual ~Desktop() = default;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -134,14 +135,14 @@ class NativeDesktop final : public platform::ReaderOnlyDesktop {
   // A regular file is a normal file; anything else is none.
   std::u16string FindFileName(std::u16string_view path) override {
     struct stat status {};
-    const std::string name = check::Utf8Of(path);
+    const std::string name = mailfile::Utf8Of(path);
     if (name.find('\0') != std::string::npos) throw MakeFailure(RuntimeError::BadFileName);
     if (stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::u16string();
     return FromUtf8(name.substr(name.find_last_of('/') + 1));
   }
 
   std::unique_ptr<platform::InputFile> OpenForInput(std::u16string_view path) override {
-    const int descriptor = open(check::Utf8Of(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = open(mailfile::Utf8Of(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) throw FailureOf(errno);
     return std::make_unique<PosixFile>(descriptor);
   }
@@ -161,18 +162,25 @@ class NativeSystem final : public check::System {
 
   std::u16string WhyNoFile(std::u16string_view path) override {
     struct stat status {};
-    if (stat(check::Utf8Of(path).c_str(), &status) == 0) {
-      return S_ISDIR(status.st_mode) ? check::NoFileText(check::NoFile::Folder)
+    if (stat(mailfile::Utf8Of(path).c_str(), &status) == 0) {
+      return S_ISDIR(status.st_mode) ? check::NoFileText(platform::NoFile::Folder)
                                      : u"it is no regular file: name a file";
     }
     switch (errno) {
       case ENOENT:
-        return check::NoFileText(check::NoFile::Missing);
+        return check::NoFileText(platform::NoFile::Missing);
       case ENOTDIR:
-        return check::NoFileText(check::NoFile::NoFolder);
+        return check::NoFileText(platform::NoFile::NoFolder);
       default:
         return FromUtf8(std::strerror(errno));
     }
+  }
+
+  bool AppendDecodedIn(unsigned codePage, std::u16string& text, std::string_view bytes) override {
+    AnsiCodePage& decoder = otherCodePages_[codePage];
+    if (decoder.Number() != codePage && !decoder.Select(codePage)) return false;
+    decoder.Append(text, bytes);
+    return true;
   }
 
   std::u16string CurrentFolder() override {
@@ -186,13 +194,14 @@ class NativeSystem final : public check::System {
 
  private:
   static void Write(std::FILE* stream, std::u16string_view text) {
-    const std::string bytes = check::Utf8Of(text);
+    const std::string bytes = mailfile::Utf8Of(text);
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
   }
 
   AnsiCodePage codePage_;
   NativeDesktop desktop_{codePage_};
+  std::map<unsigned, AnsiCodePage> otherCodePages_;
 };
 
 }  // namespace

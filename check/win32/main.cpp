@@ -2,33 +2,51 @@
 // their desktop services for the lookup, the file and the ANSI decoding.
 #include <windows.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "check/mail_file_check.h"
-#include "platform/win32/failure_mapping.h"
+#include "mailfile/unicode_text.h"
 #include "platform/win32/file_services.h"
+#include "platform/win32/owners.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop.h"
 
 namespace {
 
-using check::NoFile;
 using check::NoFileText;
+using platform::NoFile;
 using platform::win32::FromWide;
 using platform::win32::ToWide;
 
-// The programs' desktop, decoding in another code page when one is named.
+// The programs' desktop, decoding in another code page when one is named,
+// and keeping why its lookup found no file.
 class CheckDesktop final : public platform::win32::Win32Desktop {
  public:
   CheckDesktop() : Win32Desktop(u"MailFileCheck") {}
+
+  std::u16string FindFileName(std::u16string_view path) override {
+    platform::win32::NormalFileLookup found = platform::win32::LookUpNormalFile(path);
+    if (found.name.empty()) whyNone_[std::u16string(path)] = found.whyNone;
+    return std::move(found.name);
+  }
+
+  // Why the lookup found no file at path; looked up anew for a path not looked up yet.
+  NoFile WhyNoFile(const std::u16string& path) {
+    const auto known = whyNone_.find(path);
+    return known != whyNone_.end() ? known->second : platform::win32::LookUpNormalFile(path).whyNone;
+  }
+
   void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) override {
     platform::win32::AppendFromAnsiCodePage(text, bytes, codePage);
   }
   UINT codePage = CP_ACP;
-};
 
-bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+ private:
+  std::map<std::u16string, NoFile> whyNone_;
+};
 
 // Text to a console as it is; to a file or a pipe as UTF-8 with CR LF line ends.
 void Write(DWORD which, std::u16string_view text) {
@@ -49,7 +67,7 @@ void Write(DWORD which, std::u16string_view text) {
     if (c == u'\n') lines += u'\r';
     lines += c;
   }
-  const std::string bytes = check::Utf8Of(lines);
+  const std::string bytes = mailfile::Utf8Of(lines);
   for (std::size_t at = 0; at < bytes.size(); at += written) {
     if (!WriteFile(stream, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &written, nullptr)) return;
   }
@@ -68,44 +86,37 @@ class Win32System final : public check::System {
   unsigned CodePage() override { return desktop_.codePage == CP_ACP ? GetACP() : desktop_.codePage; }
   bool LooksUpFiles() override { return true; }
 
-  // Asks the system what is at path, after the programs' lookup found no normal file there.
+  // The lookup's own answer for path, which the check asked before.
   std::u16string WhyNoFile(std::u16string_view path) override {
-    if (path.find_first_of(u"*?") != std::u16string_view::npos) return NoFileText(NoFile::Pattern);
-    const std::wstring wide = ToWide(path);
-    if (platform::win32::NamesDevice(wide)) return NoFileText(NoFile::Device);
-    const std::wstring full = platform::win32::FullPathOf(wide);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      if (attributes & FILE_ATTRIBUTE_DIRECTORY) return NoFileText(NoFile::Folder);
-      if (attributes & FILE_ATTRIBUTE_HIDDEN) return NoFileText(NoFile::Hidden);
-      if (attributes & FILE_ATTRIBUTE_SYSTEM) return NoFileText(NoFile::SystemFile);
-      return u"the lookup finds no normal file there";
-    }
-    const DWORD error = GetLastError();
-    switch (error) {
-      case ERROR_FILE_NOT_FOUND:
-        return NoFileText(NoFile::Missing);
-      case ERROR_PATH_NOT_FOUND:
-      case ERROR_INVALID_DRIVE:
-        if (full.size() >= 3 && IsDriveLetter(full[0]) && full[1] == L':' &&
-            GetDriveTypeW(full.substr(0, 3).c_str()) == DRIVE_NO_ROOT_DIR) {
-          return NoFileText(NoFile::NoDrive);
+    return NoFileText(desktop_.WhyNoFile(std::u16string(path)));
+  }
+
+  // As cmd users expect of a console tool: * and ? in an argument stand for
+  // the normal files they match, in the order of their names.
+  std::vector<std::u16string> ExpandArgument(std::u16string_view argument) override {
+    const std::wstring pattern = ToWide(argument);
+    if (pattern.find_first_of(L"*?") == std::wstring::npos) return {std::u16string(argument)};
+    const std::size_t folderEnd = pattern.find_last_of(L"\\/:");
+    const std::u16string folder(argument.substr(0, folderEnd == std::wstring::npos ? 0 : folderEnd + 1));
+    std::vector<std::u16string> paths;
+    WIN32_FIND_DATAW found;
+    platform::win32::UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &found));
+    if (search.Valid()) {
+      do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0) {
+          paths.push_back(folder + FromWide(found.cFileName));
         }
-        return NoFileText(NoFile::NoFolder);
-      case ERROR_BAD_NETPATH:
-        return NoFileText(NoFile::NoServer);
-      case ERROR_BAD_NET_NAME:
-        return NoFileText(NoFile::NoShare);
-      case ERROR_INVALID_NAME:
-      case ERROR_BAD_PATHNAME:
-      case ERROR_DIRECTORY:
-        return NoFileText(NoFile::BadName);
-      default: {
-        std::u16string text = u"Windows says: " + platform::win32::SystemMessageText(HRESULT_FROM_WIN32(error));
-        while (text.ends_with(u'.') || text.ends_with(u' ')) text.pop_back();
-        return text;
-      }
+      } while (FindNextFileW(search.Get(), &found));
     }
+    if (paths.empty()) return {std::u16string(argument)};  // the check then says why it names no mail file
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+
+  bool AppendDecodedIn(unsigned codePage, std::u16string& text, std::string_view bytes) override {
+    if (!IsValidCodePage(codePage)) return false;
+    platform::win32::AppendFromAnsiCodePage(text, bytes, codePage);
+    return true;
   }
 
   std::u16string CurrentFolder() override { return desktop_.FullPathName(u"."); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "platform/win32/owners.h"
 #include "platform/win32/failure_mapping.h"
@@ -12,20 +13,41 @@
 namespace platform::win32 {
 namespace {
 
-bool NamesNoFile(DWORD searchError) {
+bool HasWildcards(const std::wstring& path) { return path.find_first_of(L"*?") != std::wstring::npos; }
+
+// A drive letter whose root does not exist here (a mapped drive missing in
+// a scheduled task, say).
+bool NamesNoDrive(const std::wstring& path) {
+  const std::wstring full = FullPathOf(path);
+  const auto isDriveLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+  return full.size() >= 3 && isDriveLetter(full[0]) && full[1] == L':' &&
+         GetDriveTypeW(full.substr(0, 3).c_str()) == DRIVE_NO_ROOT_DIR;
+}
+
+// The errors of the search that mean there is no file there, and which one.
+std::optional<NoFile> NoFileOf(DWORD searchError, const std::wstring& path) {
   switch (searchError) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
     case ERROR_NO_MORE_FILES:
+      return HasWildcards(path) ? NoFile::Pattern : NoFile::Missing;
+    case ERROR_PATH_NOT_FOUND:
+      return NamesNoDrive(path) ? NoFile::NoDrive : NoFile::NoFolder;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
+      return NoFile::BadName;
     case ERROR_BAD_NETPATH:
+      return NoFile::NoServer;
     case ERROR_BAD_NET_NAME:
-      return true;
+      return NoFile::NoShare;
     default:
-      return false;
+      return std::nullopt;
   }
+}
+
+NoFile NoFileOf(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return NoFile::Folder;
+  return (attributes & FILE_ATTRIBUTE_HIDDEN) ? NoFile::Hidden : NoFile::SystemFile;
 }
 
 bool IsNormalFile(DWORD attributes) {
@@ -101,7 +123,7 @@ std::wstring FullPathOf(const std::wstring& path) {
 
 bool NamesDevice(const std::wstring& path) { return FullPathOf(path).starts_with(LR"(\\.\)"); }
 
-// The lookup gives "" when nothing normal matches: no such file or folder
+// The lookup finds no name, and says why, when nothing normal matches: no such file or folder
 // (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_NO_MORE_FILES), no such
 // server or share (ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME), a name
 // no file can have (ERROR_INVALID_NAME, ERROR_BAD_PATHNAME, ERROR_DIRECTORY:
@@ -114,27 +136,30 @@ bool NamesDevice(const std::wstring& path) { return FullPathOf(path).starts_with
 // folder that may not be listed: 70; drive not ready: 71; network errors,
 // as for a server that cannot be reached: their HRESULT), as the file may
 // well be there.
-std::u16string FindFirstNormalFile(std::u16string_view path) {
-  if (path.empty()) return std::u16string();
+NormalFileLookup LookUpNormalFile(std::u16string_view path) {
+  if (path.empty()) return {};
   if (path.find(u'\0') != std::u16string_view::npos) throw MakeFailure(RuntimeError::BadFileName);
   const std::wstring widePath = ToWide(path);
-  if (NamesDevice(widePath)) return std::u16string();
+  if (NamesDevice(widePath)) return {{}, NoFile::Device};
   const std::wstring searchPath = WithoutLengthLimit(widePath);
 
   WIN32_FIND_DATAW found;
   UniqueFindHandle search(FindFirstFileW(searchPath.c_str(), &found));
   if (!search.Valid()) {
     const DWORD error = GetLastError();
-    if (NamesNoFile(error)) return std::u16string();
+    if (const std::optional<NoFile> none = NoFileOf(error, widePath)) return {{}, *none};
     throw FailureFromWin32Error(error, Operation::FileAccess);
   }
+  const NoFile firstFound = NoFileOf(found.dwFileAttributes);
   do {
-    if (IsNormalFile(found.dwFileAttributes)) return FromWide(found.cFileName);
+    if (IsNormalFile(found.dwFileAttributes)) return {FromWide(found.cFileName), {}};
   } while (FindNextFileW(search.Get(), &found));
   const DWORD error = GetLastError();
   if (error != ERROR_NO_MORE_FILES) throw FailureFromWin32Error(error, Operation::FileAccess);
-  return std::u16string();
+  return {{}, HasWildcards(widePath) ? NoFile::Pattern : firstFound};
 }
+
+std::u16string FindFirstNormalFile(std::u16string_view path) { return LookUpNormalFile(path).name; }
 
 std::u16string FullPathName(std::u16string_view path) {
   if (path.find(u'\0') != std::u16string_view::npos) throw MakeFailure(RuntimeError::BadFileName);

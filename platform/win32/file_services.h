@@ -10,6 +10,15 @@
 
 namespace platform::win32 {
 
+// What the lookup finds at a path: the name of the first normal file, or why
+// there is none.
+struct NormalFileLookup {
+  std::u16string name;  // "" when there is none
+  NoFile whyNone = NoFile::Missing;
+};
+NormalFileLookup LookUpNormalFile(std::u16string_view path);
+
+// The name LookUpNormalFile finds.
 std::u16string FindFirstNormalFile(std::u16string_view path);
 
 // GetFullPathNameW of path.

@@ -24,6 +24,15 @@ class FakeSystem final : public check::System {
   bool SelectCodePage(unsigned codePage) override { return codePage == 1252; }
   unsigned CodePage() override { return 1252; }
   bool LooksUpFiles() override { return looksUpFiles; }
+  // Code page 850, for the bytes the rows use.
+  bool AppendDecodedIn(unsigned codePage, std::u16string& text, std::string_view bytes) override {
+    if (codePage != 850) return false;
+    const std::map<char, char16_t> letters = {{'\x81', u'\u00FC'}, {'\x85', u'\u00E0'}, {'\x92', u'\u00C6'},
+                                              {'\x93', u'\u00F4'}, {'\x94', u'\u00F6'}, {'\x9A', u'\u00DC'},
+                                              {'\xE1', u'\u00DF'}, {'\xE9', u'\u00DA'}};
+    for (const char byte : bytes) text += byte >= 0 ? char16_t(byte) : letters.contains(byte) ? letters.at(byte) : u'?';
+    return true;
+  }
   std::u16string WhyNoFile(std::u16string_view) override { return u"no such file"; }
   std::u16string CurrentFolder() override { return u"C:\\Work"; }
   void WriteOutput(std::u16string_view text) override { output += text; }
@@ -39,16 +48,25 @@ struct CheckCase {
   std::vector<std::u16string> files{};  // attachment paths the lookup finds
   std::optional<RuntimeError> lookupFails{};
   bool looksUpFiles = true;
+  const char* countLine = nullptr;  // the report's last line, where it matters
 };
 
 const std::string kAboveAndAddress = "Order export\r\n[ADDRESS]\r\nPurchasing Team\r\n";
+const std::string kSubject = "[SUBJECT]\r\nHi\r\n";
+const std::string kAttachmentLine6 = "[ADDRESS]\r\na@b\r\n" + kSubject + "[ATTACHMENT]\r\n";
+
+std::string Times(std::size_t count, const std::string& text) {
+  std::string all;
+  for (std::size_t at = 0; at < count; ++at) all += text;
+  return all;
+}
 
 const CheckCase kCheckCases[] = {
     {"CleanFileWithFullPathFound",
      kAboveAndAddress + "[SUBJECT]\r\nOrder confirmed\r\n[BODY]\r\nHello,\r\n\r\n[ATTACHMENT]\r\nC:\\Orders\\a.pdf\r\n",
      {}, 0, {u"C:\\Orders\\a.pdf"}},
-    {"Utf8WithMarkIsClean", "\xEF\xBB\xBF[ADDRESS]\r\nM\xC3\xBCller\r\n", {}, 0},
-    {"LineFeedsOnly", "[ADDRESS]\na@b\nc@d\n[BODY]\nHello\n",
+    {"Utf8WithMarkIsClean", "\xEF\xBB\xBF[ADDRESS]\r\nM\xC3\xBCller\r\n" + kSubject, {}, 0},
+    {"LineFeedsOnly", "[ADDRESS]\na@b\nc@d\n[BODY]\nHello\n[SUBJECT]\nHi\n",
      {"1 note: lines end in LF alone: the programs end lines at LF", "2 warning: address line \"a@b\" is dropped: line 3"},
      3},
     {"LoneLineFeedInCrLfFileShiftsLaterLines", "[ADDRESS]\r\na@b\nc@d\r\n[SUBJECT]\r\n\r\n [BODY]\r\n",
@@ -59,13 +77,15 @@ const CheckCase kCheckCases[] = {
     {"Utf8WithoutMark", kAboveAndAddress + "[SUBJECT]\r\nOrder for M\xC3\xBCller \xE2\x82\xAC\r\n",
      {"1 note: no byte-order mark: read as UTF-8"}, 0},
     {"Utf16BigEndianMark", "\xFE\xFF\0[\0B\0O\0D\0Y\0]\0\r\0\n\0x"s,
-     {"1 note: UTF-16 big-endian", "1 warning: no address: there is no [ADDRESS] section"}, 3},
+     {"1 note: UTF-16 big-endian", "1 warning: no address: there is no [ADDRESS] section",
+      "1 warning: no subject: there is no [SUBJECT] section"},
+     3},
     {"Utf16WithoutMark", "[\0B\0O\0D\0Y\0]\0\r\0\n\0x\0\r\0\n\0"s,
      {"1 warning: 11 of the first 20 bytes are NUL: this looks like UTF-16 without a byte-order mark"}, 3},
-    {"BytesCodePageLeavesUndefined", kAboveAndAddress + "[BODY]\r\nok \xE9\r\nbad \x81\x90\r\n",
+    {"BytesCodePageLeavesUndefined", kAboveAndAddress + "[BODY]\r\nok \xE9\r\nbad \x81\x90\r\n" + kSubject,
      {"6 warning: byte 0x81 is not defined in code page 1252: it arrives as the invisible control character U+0081."},
      3},
-    {"MarkerLookAlikes", "[Address]\r\nnote\r\n[ADDRESS]\r\na@b\r\n[SUBJECT]\t\r\nHi\r\n[BODY]\r\n [body] \r\n",
+    {"MarkerLookAlikes", "[Address]\r\nnote\r\n[ADDRESS]\r\na@b\r\n[SUBJECT]\t\r\nHi\r\n[BODY]\r\n [body] \r\n" + kSubject,
      {"1 warning: \"[Address]\" is no marker (letter case): it is ignored, like all text above the first marker.",
       "4 warning: address line \"a@b\" is dropped: line 5 replaces it",
       "5 warning: \"[SUBJECT]<TAB>\" is no marker (blanks or tabs around it)",
@@ -83,32 +103,76 @@ const CheckCase kCheckCases[] = {
      3},
     {"NoMarker", "Just a note\r\n", {"1 warning: no line is a marker"}, 3},
     {"EmptyFile", "", {"1 warning: no line is a marker"}, 3},
-    {"NoAddress", "[ADDRESS]\r\n\r\n[BODY]\r\nx\r\n",
-     {"1 warning: no address: the [ADDRESS] section holds no non-empty line"}, 3},
-    {"MarkerTwiceIsANote", "[ADDRESS]\r\na@b\r\n[BODY]\r\nx\r\n[ADDRESS]\r\n[BODY]\r\ny\r\n",
+    {"NoAddressNoSubject", "[ADDRESS]\r\n\r\n[BODY]\r\nx\r\n",
+     {"1 warning: no address: the [ADDRESS] section holds no non-empty line",
+      "1 warning: no subject: there is no [SUBJECT] section, so the message opens with an empty subject"}, 3},
+    {"MarkerTwiceIsANote", "[ADDRESS]\r\na@b\r\n[BODY]\r\nx\r\n[ADDRESS]\r\n[BODY]\r\ny\r\n" + kSubject,
      {"5 note: [ADDRESS] again (first on line 1): its lines still count; the address is the last non-empty line",
       "6 note: [BODY] again (first on line 3): its lines still count; the body is every body line in file order."},
      0},
-    {"RelativeAttachmentFound", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nreport.pdf\r\n",
+    {"RelativeAttachmentFound", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nreport.pdf\r\n" + kSubject,
      {"4 note: the attachment \"report.pdf\" is a relative path, resolved here against the current folder C:\\Work. "
       "The programs resolve it against their own current folder, a shortcut's or a scheduled task's \"Start in\""},
      0, {u"report.pdf"}},
-    {"AttachmentMissing", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\Orders\\late.pdf\r\n",
+    {"AttachmentMissing", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\Orders\\late.pdf\r\n" + kSubject,
      {"4 warning: the attachment \"C:\\Orders\\late.pdf\" is left out: no such file. The message opens without it"}, 3},
-    {"AttachmentLookupFails", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\Locked\\a.pdf\r\n",
+    {"AttachmentLookupFails", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\Locked\\a.pdf\r\n" + kSubject,
      {"4 warning: looking up the attachment \"C:\\Locked\\a.pdf\" fails: the programs stop the hand-off with the box "
       "\"Error: 70 Permission denied\" and exit code 4."},
      3, {}, RuntimeError::PermissionDenied},
-    {"AttachmentWildcardMatches", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\Orders\\4711*.pdf\r\n",
+    {"AttachmentWildcardMatches", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\Orders\\4711*.pdf\r\n" + kSubject,
      {"4 warning: the attachment \"C:\\Orders\\4711*.pdf\" holds * or ?: the lookup finds \"C:\\Orders\\4711*.pdf\", "
       "but the programs hand the pattern to the mail client as written"},
      3, {u"C:\\Orders\\4711*.pdf"}},
-    {"AttachmentNotLookedUp", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\a.pdf\r\n",
+    {"AttachmentNotLookedUp", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\a.pdf\r\n" + kSubject,
      {"4 note: the attachment is not looked up on this system"}, 0, {}, {}, false},
-    {"AttachmentWithNulNotLookedUp", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\a\0.pdf\r\n"s,
+    {"AttachmentWithNulNotLookedUp", "[ADDRESS]\r\na@b\r\n[ATTACHMENT]\r\nC:\\a\0.pdf\r\n"s + kSubject,
      {"4 warning: looking up the attachment \"C:\\a<NUL>.pdf\" fails: the programs stop the hand-off with the box "
       "\"Error: 52 Bad file name or number\""},
      3, {}, {}, false},
+    {"ReplacementCharacterInUtf8", "\xEF\xBB\xBF" + kAboveAndAddress + kSubject + "[BODY]\r\nHerr M\xFCller\r\n",
+     {"7 warning: byte 0xFC is no UTF-8, which the byte-order mark announces: it arrives as the replacement character "
+      "U+FFFD, and \"M\uFFFDller\" with it."},
+     3},
+    {"ControlCharacter", kAboveAndAddress + kSubject + "[BODY]\r\nTotal 12\x1A\r\n",
+     {"7 warning: the body holds the control character <U+001A>, which the mail client gets as it is"}, 3},
+    {"BodySpacedByCrCrLf", "[ADDRESS]\r\r\na@b\r\r\n[SUBJECT]\r\r\nHi\r\r\n[BODY]\r\r\nHello,\r\r\n\r\r\nthanks.\r\r\n",
+     {"10 warning: the body opens with an empty line, and every line of it is followed by an empty one: the file's "
+      "lines end in CR CR LF"},
+     3},
+    {"ByteOrderMarksOfJoinedFiles",
+     "\xEF\xBB\xBF[ADDRESS]\r\na@b\r\n" + kSubject + "\xEF\xBB\xBF[BODY]\r\n[BODY]\r\n\xEF\xBB\xBFHello\r\n",
+     {"4 warning: subject line \"Hi\" is dropped: line 5 replaces it",
+      "5 warning: \"<U+FEFF>[BODY]\" is no marker (a byte-order mark before it, as where files were joined with "
+      "copy /b): it and the lines after it up to the next marker belong to the subject section above",
+      "7 warning: a byte-order mark in the middle of the file, as where files were joined with copy /b: it is no "
+      "part of any marker and arrives as an invisible character, <U+FEFF> here."},
+     3},
+    {"ConsoleCodePage", kAboveAndAddress + kSubject + "[BODY]\r\nGr\x81\xE1" "e, sch\x94ne \x9A" "bung\r\nM\x81nchen\r\n",
+     {"7 warning: the file looks written in code page 850, the console's (as cmd's echo and a batch file's > write): "
+      "its bytes are letters there, but the programs read it in code page 1252, so \"Gr\u00FC\u00DFe\" arrives as "
+      "\"Gr<U+0081>\u00E1e\"."},
+     3},
+    {"AnsiPunctuationIsNoConsoleCodePage", kAboveAndAddress + kSubject + "[BODY]\r\ndon\x92t, etc\x85 \x93" "caf\xE9\x94\r\n",
+     {}, 0},
+    {"FloodGivenOnceForTheRest", kAboveAndAddress + kSubject + "[BODY]\r\n" + Times(20000, "bad \x81\r\n"),
+     {"7 warning: byte 0x81 is not defined", "8 warning: byte 0x81 is not defined", "9 warning: byte 0x81 is not defined",
+      "10 warning: the same on 19997 more lines, from line 10 to line 20006: a byte that arrives as another character."},
+     3, {}, {}, true, "MailFileCheck: 20000 warnings, 0 notes"},
+    {"AttachmentInQuotes", kAttachmentLine6 + "\"C:\\My Files\\Angebot 2024.pdf\"\r\n",
+     {"6 warning: the attachment \"\"C:\\My Files\\Angebot 2024.pdf\"\" is left out on every computer: it holds double "
+      "quotes"},
+     3},
+    {"AttachmentWithVariable", kAttachmentLine6 + "%USERPROFILE%\\Documents\\Bericht.pdf\r\n",
+     {"6 warning: the attachment \"%USERPROFILE%\\Documents\\Bericht.pdf\" is left out on every computer: it holds a "
+      "%NAME%, which nothing expands"},
+     3},
+    {"AttachmentUrl", kAttachmentLine6 + "file:///C:/Export/x.pdf\r\n",
+     {"6 warning: the attachment \"file:///C:/Export/x.pdf\" is left out on every computer: it is a URL"}, 3},
+    {"AttachmentWithTrailingBlank", kAttachmentLine6 + "C:\\Orders\\a.pdf \r\n",
+     {"6 warning: the attachment \"C:\\Orders\\a.pdf \" starts or ends with blanks or tabs"}, 3,
+     {u"C:\\Orders\\a.pdf "}},
+    {"ForwardSlashesMakeAFullPath", kAttachmentLine6 + "C:/Export/x.pdf\r\n", {}, 0, {u"C:/Export/x.pdf"}},
     {"Utf8ButForOneByte", "[ADDRESS]\r\nK\xF6ln\r\n[SUBJECT]\r\nOrder for M\xC3\xBCller\r\n",
      {"2 warning: byte 0xF6 is not UTF-8, but the file holds UTF-8 text elsewhere: the programs read the whole file "
       "in code page 1252, so \"M\u00FCller\" (line 4) arrives as \"M\u00C3\u00BCller\"."},
@@ -155,6 +219,21 @@ TEST_P(CheckMailFileTest, FindsWhatTheRowSaysAndShowsWhatTheReaderHandsOff) {
   }
   EXPECT_EQ(outcome.exitCode, checkCase.exitCode);
   EXPECT_NE(outcome.output.find(u"MailFileCheck: "), std::u16string::npos) << Utf8(outcome.output);
+  if (checkCase.countLine) {
+    EXPECT_TRUE(Utf8(outcome.output).ends_with(checkCase.countLine + "\n"s));
+  }
+
+  // Where nothing is looked up, the native build finds the same.
+  if (system.desktop.Lines("find \"C:\\mail.txt\"").size() == system.desktop.Lines("find ").size()) {
+    FakeSystem native;
+    native.looksUpFiles = false;
+    Arrange(native.desktop, checkCase);
+    const check::Outcome nativeOutcome = check::CheckMailFile(native, u"C:\\mail.txt");
+    ASSERT_EQ(nativeOutcome.findings.size(), outcome.findings.size());
+    for (std::size_t at = 0; at < outcome.findings.size(); ++at) {
+      EXPECT_EQ(nativeOutcome.findings[at].text, outcome.findings[at].text);
+    }
+  }
 
   FakeDesktop programs;
   Arrange(programs, checkCase);
@@ -175,7 +254,7 @@ TEST(CheckMailFile, ShowsTheValuesAndTheFindingsNamedByThePathAsGiven) {
   Arrange(system.desktop, kCheckCases[15]);
   check::RunCheck(std::vector<std::u16string>{u"C:\\mail.txt"}, system);
   EXPECT_EQ(Utf8(system.output),
-            "Mail file   C:\\mail.txt\nRead as     ANSI, code page 1252\nAddress     \"a@b\"\nSubject     (none)\n"
+            "Mail file   C:\\mail.txt\nRead as     ANSI, code page 1252\nAddress     \"a@b\"\nSubject     \"Hi\"\n"
             "Body        (none)\nAttachment  \"report.pdf\"\n            attached as \"C:\\Work\\report.pdf\"\n\n"
             "C:\\mail.txt:4: note: the attachment \"report.pdf\" is a relative path, resolved here against the current "
             "folder C:\\Work. The programs resolve it against their own current folder, a shortcut's or a scheduled "
@@ -187,6 +266,7 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
     std::vector<std::u16string> arguments;
     int exitCode;
     const char* output;  // the start of what goes to standard output, or of standard error when no output
+    const char* closing = "";  // the end of standard output
   };
   const CommandCase cases[] = {
       {{u"--help"}, 0, "Usage: MailFileCheck [--codepage N] MAILFILE"},
@@ -199,7 +279,8 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
       {{u"--codepage", u"9999", u"C:\\mail.txt"}, 4, "MailFileCheck: no code page \"9999\" here"},
       {{u"--codepage"}, 4, "MailFileCheck: --codepage wants a number"},
       {{u"--verbose", u"C:\\mail.txt"}, 4, "MailFileCheck: unknown option \"--verbose\""},
-      {{u"C:\\mail.txt", u"C:\\mail.txt"}, 4, "MailFileCheck: one mail file at a time"},
+      {{u"C:\\mail.txt", u"C:\\locked.txt", u"C:\\missing.txt"}, 2, "Mail file   C:\\mail.txt",
+       "\nMailFileCheck: 3 files, 0 warnings, 0 notes; 1 could not be read; 1 named no mail file\n"},
   };
   for (const CommandCase& command : cases) {
     SCOPED_TRACE(Utf8(command.arguments.empty() ? u"" : command.arguments[0]));
@@ -211,6 +292,7 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
     EXPECT_EQ(check::RunCheck(command.arguments, system), command.exitCode);
     EXPECT_TRUE(Utf8(system.output.empty() ? system.error : system.output).starts_with(command.output))
         << Utf8(system.output) << Utf8(system.error);
+    EXPECT_TRUE(Utf8(system.output).ends_with(command.closing)) << Utf8(system.output);
   }
 }
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/win32/file_services.h"
 #include "platform/win32/owners.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/windows1252.h"
@@ -43,25 +45,27 @@ class Files : public ::testing::Test {
   ScratchFolder folder_;
 };
 
-TEST_F(Files, FindFileNameGivesTheFirstNormalFileOrNothing) {
+TEST_F(Files, FindFileNameGivesTheFirstNormalFileOrNothingAndSaysWhy) {
+  using platform::NoFile;
   struct LookupCase {
     const char* what;
     std::u16string path;
     std::u16string name;
+    std::optional<NoFile> whyNone{};  // where the lookup finds none, and the reason is plain
   };
   const LookupCase cases[] = {
       {"normal file", In(L"mail.txt"), u"mail.txt"},
       {"the name as stored, not as asked", In(L"MAIL.TXT"), u"mail.txt"},
       {"read-only is normal", In(L"readonly.txt"), u"readonly.txt"},
-      {"hidden", In(L"hidden.txt"), u""},
-      {"system", In(L"system.txt"), u""},
-      {"folder", In(L"folder.txt"), u""},
+      {"hidden", In(L"hidden.txt"), u"", NoFile::Hidden},
+      {"system", In(L"system.txt"), u"", NoFile::SystemFile},
+      {"folder", In(L"folder.txt"), u"", NoFile::Folder},
       {"wildcards skip what is not normal", In(L"mixed\\*.txt"), u"d-normal.txt"},
       {"question mark", In(L"mai?.txt"), u"mail.txt"},
-      {"wildcards matching only hidden, system, folders", In(L"nonormal\\*"), u""},
-      {"wildcards matching nothing", In(L"*.pdf"), u""},
-      {"missing file", In(L"missing.txt"), u""},
-      {"missing folder", In(L"missing\\mail.txt"), u""},
+      {"wildcards matching only hidden, system, folders", In(L"nonormal\\*"), u"", NoFile::Pattern},
+      {"wildcards matching nothing", In(L"*.pdf"), u"", NoFile::Pattern},
+      {"missing file", In(L"missing.txt"), u"", NoFile::Missing},
+      {"missing folder", In(L"missing\\mail.txt"), u"", NoFile::NoFolder},
       {"folder with a trailing backslash", In(L"mixed\\"), u""},
       {"a file used as a folder", In(L"mail.txt\\mail.txt"), u""},
       {"path in double quotes", u"\"" + In(L"mail.txt") + u"\"", u""},
@@ -69,12 +73,15 @@ TEST_F(Files, FindFileNameGivesTheFirstNormalFileOrNothing) {
       {"wildcards in a folder name", In(L"mix*\\d-normal.txt"), u""},
       {"blanks only", u"  ", u""},
       {"empty path", u"", u""},
-      {"device name", u"NUL", u""},
-      {"device name in a folder", In(L"COM1.txt"), u""},
-      {"device namespace", u"\\\\.\\NUL", u""},
+      {"device name", u"NUL", u"", NoFile::Device},
+      {"device name in a folder", In(L"COM1.txt"), u"", NoFile::Device},
+      {"device namespace", u"\\\\.\\NUL", u"", NoFile::Device},
   };
   for (const LookupCase& lookup : cases) {
     EXPECT_EQ(desktop_.FindFileName(lookup.path), lookup.name) << lookup.what;
+    if (lookup.whyNone) {
+      EXPECT_EQ(platform::win32::LookUpNormalFile(lookup.path).whyNone, *lookup.whyNone) << lookup.what;
+    }
   }
 }
 

@@ -96,12 +96,15 @@ void UnreadableMailFile(Client client) {
 }
 
 // MailFileCheck as a batch job runs it, through cmd /c with its report in a
-// file: the shipped sample from its folder, and a broken file.
+// file: the shipped sample from its folder, a broken file, and two files
+// named by a pattern.
 struct CheckRun {
   const wchar_t* name;
   const char* mail;  // written as order.txt into the case's folder; null: the sample, run in bin\samples
   DWORD exitCode;
   std::vector<std::wstring> report;  // {folder}: the folder it ran in
+  const char* secondMail = nullptr;  // written as order-2.txt
+  const wchar_t* arguments = L"order.txt";
 };
 
 const std::wstring kStartIn =
@@ -137,17 +140,30 @@ const CheckRun kCheckRuns[] = {
       L"order.txt:11: note: the attachment \"confirmation-4711.pdf\" is a relative path, resolved here against the "
       L"current folder {folder}. " + kStartIn,
       L"MailFileCheck: 3 warnings, 1 note"}},
+    {L"check_several_files", "[ADDRESS]\r\nsales@example.com\r\n[SUBJECT]\r\nOrder 4711\r\n[BODY]\r\nHello\r\n", 3,
+     {L"Mail file   order-2.txt", L"Read as     ANSI, code page 1252", L"Address     \"sales@example.com\"",
+      L"Subject     \"Order 4712\"", L"Body        1 line, 7 characters", L"            | Total<U+001A>",
+      L"Attachment  (none)", L"",
+      L"order-2.txt:6: warning: the body holds the control character <U+001A>, which the mail client gets as it is: "
+      L"invisible, or as a box. An end-of-file mark (Ctrl-Z, <U+001A>) or a printer's code that came with the data: "
+      L"remove it.",
+      L"MailFileCheck: 1 warning, 0 notes", L"", L"Mail file   order.txt", L"Read as     ANSI, code page 1252",
+      L"Address     \"sales@example.com\"", L"Subject     \"Order 4711\"", L"Body        1 line, 6 characters",
+      L"            | Hello", L"Attachment  (none)", L"", L"MailFileCheck: 0 warnings, 0 notes",
+      L"MailFileCheck: 2 files, 1 warning, 0 notes"},
+     "[ADDRESS]\r\nsales@example.com\r\n[SUBJECT]\r\nOrder 4712\r\n[BODY]\r\nTotal\x1A\r\n", L"order*.txt"},
 };
 
 void CheckRunTest(const CheckRun& test) {
   const CaseFiles files(std::wstring(L"cmdline.") + test.name);
   const std::wstring folder = test.mail == nullptr ? BinPath(L"samples") : files.Folder();
   if (test.mail != nullptr) files.Write(L"order.txt", test.mail);
+  if (test.secondMail != nullptr) files.Write(L"order-2.txt", test.secondMail);
   wchar_t system[MAX_PATH] = {};
   GetSystemDirectoryW(system, MAX_PATH);
   const std::wstring report = files.Path(L"check.txt");
   const std::wstring command =
-      L"cmd /s /c \"\"" + BinPath(L"MailFileCheck.exe") + L"\" order.txt >\"" + report + L"\"\"";
+      L"cmd /s /c \"\"" + BinPath(L"MailFileCheck.exe") + L"\" " + test.arguments + L" >\"" + report + L"\"\"";
   const ProgramRun run =
       RunProgram(std::wstring(system) + L"\\cmd.exe", command, std::chrono::seconds(60), folder.c_str());
   EXPECT_TRUE(run.ended && run.boxes.empty()) << L"ended by itself, without a box";

@@ -1,0 +1,189 @@
+#include "check/attachment_verdict.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "check/report_text.h"
+#include "platform/attachment_path.h"
+#include "platform/exit_codes.h"
+#include "platform/failure.h"
+
+namespace check {
+namespace {
+
+using platform::DecimalDigits;
+
+constexpr std::u16string_view kStartIn =
+    u"The programs resolve it against their own current folder, a shortcut's or a scheduled task's \"Start in\": "
+    u"write the full path to be independent of it.";
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// Whether the file a path names depends on the current folder (or drive).
+// On Windows / separates as \ does: "C:/x/y.pdf" and "//server/share/y.pdf"
+// are full paths.
+bool DependsOnCurrentFolder(std::u16string_view path) {
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return false;
+  const auto isDriveLetter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  return !(path.size() >= 3 && isDriveLetter(path[0]) && path[1] == u':' && IsSeparator(path[2]));
+}
+
+// "%USERPROFILE%", "%ProgramFiles(x86)%": a variable's name between two %.
+bool HoldsVariable(std::u16string_view path) {
+  for (std::size_t start = path.find(u'%'); start != std::u16string_view::npos;) {
+    const std::size_t end = path.find(u'%', start + 1);
+    if (end == std::u16string_view::npos) return false;
+    const std::u16string_view name = path.substr(start + 1, end - start - 1);
+    const auto inName = [](char16_t c) {
+      return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+             c == u'(' || c == u')';
+    };
+    if (!name.empty() && std::all_of(name.begin(), name.end(), inName)) return true;
+    start = end;
+  }
+  return false;
+}
+
+bool StartsWithScheme(std::u16string_view path) {
+  for (const std::u16string_view scheme : {u"file:", u"http:", u"https:", u"ftp:"}) {
+    if (path.size() < scheme.size()) continue;
+    bool same = true;
+    for (std::size_t at = 0; at < scheme.size(); ++at) {
+      const char16_t c = path[at];
+      same = same && (c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c) == scheme[at];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+// Why an attachment line without NUL can name no file, whatever the file
+// system holds: the programs take it as written, and no file's name is so.
+std::optional<std::u16string> NamesNoFile(std::u16string_view attachment) {
+  if (attachment.find(u'"') != std::u16string_view::npos) {
+    return u"it holds double quotes, which the programs take as part of the name, and no file's name holds them: "
+           u"write the path without quotes, blanks and all";
+  }
+  if (HoldsVariable(attachment)) {
+    return u"it holds a %NAME%, which nothing expands: write the path as it is on the computer that runs the "
+           u"programs (the export can expand the variable itself)";
+  }
+  if (StartsWithScheme(attachment)) {
+    return u"it is a URL, which the programs take as a file name: write the file's path (C:\\... or "
+           u"\\\\server\\share\\...)";
+  }
+  const auto control = std::find_if(attachment.begin(), attachment.end(), [](char16_t c) { return c < 0x20; });
+  if (control != attachment.end()) {
+    return u"it holds the control character " + Shown(std::u16string_view(&*control, 1)) +
+           u", which no file's name holds: remove it";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::u16string NoFileText(platform::NoFile reason) {
+  using platform::NoFile;
+  switch (reason) {
+    case NoFile::Missing: return u"there is no such file (yet): write it before the mail file, and check its name";
+    case NoFile::Folder: return u"it is a folder: name a file in it";
+    case NoFile::Hidden: return u"it is a hidden file, which the programs skip: clear its Hidden attribute";
+    case NoFile::SystemFile: return u"it is a system file, which the programs skip: clear its System attribute";
+    case NoFile::Device: return u"it names a device (such as NUL, CON or COM1), not a file: rename the file";
+    case NoFile::Pattern: return u"* and ? match no normal file here: write the file's exact name";
+    case NoFile::BadName: return u"no file can have this name: check its characters";
+    case NoFile::NoFolder: return u"a folder on its path does not exist: check the path";
+    case NoFile::NoDrive:
+      return u"its drive does not exist here: use a drive the job's user has (a mapped drive may be missing in a "
+             u"scheduled task), or a \\\\server\\share path";
+    case NoFile::NoServer: return u"its server does not exist or does not answer: check the name and the network";
+    case NoFile::NoShare: return u"its server has no such share: check the share's name";
+  }
+  return u"the lookup finds no normal file there";
+}
+
+AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachment, std::size_t line) {
+  if (attachment.empty()) return {};
+  AttachmentVerdict verdict;
+  const auto add = [&](Severity severity, std::u16string text) {
+    verdict.findings.push_back({line, severity, std::move(text)});
+  };
+  const auto warn = [&](std::u16string text) { add(Severity::Warning, std::move(text)); };
+  const auto note = [&](std::u16string text) { add(Severity::Note, std::move(text)); };
+  const std::u16string quoted = Quoted(attachment);
+  // A NUL fails the lookup before anything else is looked at.
+  const bool nul = attachment.find(u'\0') != std::u16string::npos;
+  if (const std::optional<std::u16string> why = nul ? std::nullopt : NamesNoFile(attachment)) {
+    verdict.shown = u"left out: " + *why;
+    warn(u"the attachment " + quoted + u" is left out on every computer: " + *why +
+         u". The message opens without it, and the programs say nothing (exit code " +
+         DecimalDigits(platform::kExitHandedOff) + u").");
+    return verdict;
+  }
+  if (!std::all_of(attachment.begin(), attachment.end(), IsBlankOrTab) &&
+      (IsBlankOrTab(attachment.front()) || IsBlankOrTab(attachment.back()))) {
+    warn(u"the attachment " + quoted + u" starts or ends with blanks or tabs, which the programs keep as part of the "
+         u"path: a file's name never starts with them, and the mail client may not take them off at the end. "
+         u"Remove them.");
+  }
+  const bool relative = DependsOnCurrentFolder(attachment);
+  const bool wildcard = attachment.find_first_of(u"*?") != std::u16string::npos;
+  const std::u16string refused = u"the programs hand the pattern to the mail client as written, which refuses it: the "
+                                 u"hand-off ends with an \"Error:\" box (exit code " +
+                                 DecimalDigits(platform::kExitHandOffFailed) + u")";
+  const auto fails = [&](const platform::Failure& failure) {
+    const std::u16string box = platform::GeneralErrorText(failure);
+    verdict.shown = u"the hand-off fails: \"" + box + u"\"";
+    warn(u"looking up the attachment " + quoted + u" fails: the programs stop the hand-off with the box \"" + box +
+         u"\" and exit code " + DecimalDigits(platform::kExitHandOffFailed) + u". " +
+         (nul ? u"Remove the NUL character from the line."
+              : u"Check the path, the rights to its folders and the drive."));
+  };
+
+  if (!system.LooksUpFiles()) {
+    verdict.shown = u"not looked up on this system";
+    if (nul) {
+      fails(platform::MakeFailure(platform::RuntimeError::BadFileName));
+      return verdict;
+    }
+    note(u"the attachment is not looked up on this system: MailFileCheck.exe on Windows tells whether the programs "
+         u"attach " + quoted + u".");
+    if (wildcard) {
+      warn(u"the attachment " + quoted + u" holds * or ?: when it matches a file, " + refused +
+           u"; when it matches none, the attachment is left out. Write the file's exact name.");
+    }
+    if (relative) note(u"the attachment " + quoted + u" is a relative path. " + std::u16string(kStartIn));
+    return verdict;
+  }
+
+  platform::Desktop& desktop = system.Desktop();
+  std::u16string found;
+  std::u16string clientPath;
+  try {
+    found = desktop.FindFileName(attachment);
+    if (!found.empty()) clientPath = platform::AttachmentPathForClient(desktop, attachment);
+  } catch (...) {
+    fails(platform::CurrentFailure());
+    return verdict;
+  }
+  if (found.empty()) {
+    const std::u16string why = system.WhyNoFile(attachment);
+    verdict.shown = u"left out: " + why;
+    warn(u"the attachment " + quoted + u" is left out: " + why +
+         u". The message opens without it, and the programs say nothing (exit code " +
+         DecimalDigits(platform::kExitHandedOff) + u").");
+  } else {
+    verdict.shown = u"attached as " + Quoted(clientPath);
+    if (wildcard) {
+      warn(u"the attachment " + quoted + u" holds * or ?: the lookup finds " + Quoted(found) + u", but " + refused +
+           u". Write the file's exact name.");
+    }
+  }
+  if (relative) {
+    note(u"the attachment " + quoted + u" is a relative path, resolved here against the current folder " +
+         system.CurrentFolder() + u". " + std::u16string(kStartIn));
+  }
+  return verdict;
+}
+
+}  // namespace check
