@@ -22,58 +22,18 @@
 #include <vector>
 
 #include "bench/counting_heap.h"
+#include "bench/disk_files.h"
 #include "bench/mail_file_generator.h"
 #include "check/mail_file_check.h"
 #include "mailfile/mail_file.h"
-#include "platform/desktop.h"
 #include "platform/windows1252.h"
 
 namespace {
 
 constexpr std::size_t kMegabyte = 1u << 20;
 
-class DiskFile final : public platform::InputFile {
- public:
-  explicit DiskFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rb")) {
-    if (file_ == nullptr) throw platform::Failure(53, u"File not found");
-    std::error_code unknown;
-    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
-    if (!unknown) size_ = size;
-  }
-  ~DiskFile() override { std::fclose(file_); }
-  DiskFile(const DiskFile&) = delete;
-  DiskFile& operator=(const DiskFile&) = delete;
-
-  std::size_t Read(std::span<char> buffer) override {
-    const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file_);
-    if (count == 0 && std::ferror(file_)) throw platform::Failure(57, u"Device I/O error");
-    return count;
-  }
-
-  void Rewind() override {
-    if (std::fseek(file_, 0, SEEK_SET) != 0) throw platform::Failure(57, u"Device I/O error");
-  }
-
-  std::uint64_t SizeHint() override { return size_; }
-
- private:
-  std::FILE* file_;
-  std::uint64_t size_ = 0;
-};
-
-// The files as the reader sees them here: every path names a normal file,
-// read from the disk; ANSI is Windows-1252.
-class DiskFiles final : public platform::MailFileAccess {
- public:
-  std::u16string FindFileName(std::u16string_view path) override { return std::u16string(path); }
-  std::unique_ptr<platform::InputFile> OpenForInput(std::u16string_view path) override {
-    return std::make_unique<DiskFile>(std::filesystem::path(std::u16string(path)));
-  }
-  void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) override {
-    platform::AppendWindows1252(text, bytes);
-  }
-};
-
+using reader_tools::DiskFiles;
+using reader_tools::DiskFile;
 using reader_tools::TextKind;
 
 std::filesystem::path folder;

@@ -520,13 +520,28 @@ class Inspector final : public mailfile::ReadingEvents {
   ConsoleCodePageGuess consoleCodePage_;
 };
 
+// The Inspector of the reader's last pass over the file: a second
+// EncodingChosen starts the file over, and a new Inspector with it.
+class LastPass final : public mailfile::ReadingEvents {
+ public:
+  explicit LastPass(System& system) : system_(system) {}
+  void EncodingChosen(Encoding encoding) override { inspector_.emplace(system_).EncodingChosen(encoding); }
+  void Line(const ReadLine& line) override { inspector_->Line(line); }
+  Inspector& Last() { return *inspector_; }
+
+ private:
+  System& system_;
+  std::optional<Inspector> inspector_;
+};
+
 }  // namespace
 
 LineReading ReadWithFindings(System& system, const std::u16string& path) {
-  Inspector inspector(system);
+  LastPass pass(system);
   LineReading reading;
-  reading.fields = mailfile::ReadMailFileLines(system.Files(), path, inspector);
+  reading.fields = mailfile::ReadMailFileLines(system.Files(), path, pass);
   if (!reading.fields) return reading;
+  Inspector& inspector = pass.Last();
   reading.findings = inspector.Findings(*reading.fields);
   reading.encoding = inspector.ChosenEncoding();
   reading.bodyLines = inspector.BodyLines();

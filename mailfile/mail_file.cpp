@@ -28,9 +28,15 @@ class AnsiDecoder {
   platform::MailFileAccess& files_;
 };
 
-struct Utf8Decoder {
+class Utf8Decoder {
+ public:
   using Unit = char;
-  static void Append(std::u16string& text, std::string_view units) { AppendUtf8(text, units); }
+  void Append(std::u16string& text, std::string_view units) { wellFormed_ = AppendUtf8(text, units) && wellFormed_; }
+  // Whether every byte so far was well-formed UTF-8.
+  bool WellFormed() const { return wellFormed_; }
+
+ private:
+  bool wellFormed_ = true;
 };
 
 struct Utf16Decoder {
@@ -55,6 +61,8 @@ class SectionReader {
   // bodyLimit: the most characters the body can come to (see ReserveBody).
   SectionReader(Decoder decoder, MailFields& fields, std::uint64_t bodyLimit, Events& events)
       : decoder_(decoder), fields_(fields), bodyLimit_(bodyLimit), events_(events) {}
+
+  const Decoder& UsedDecoder() const { return decoder_; }
 
   void Line(Units units, LineEnd end) {
     if (section_ == Section::Body) {
@@ -201,6 +209,9 @@ class LineSplitter {
     }
   }
 
+  // The start of a line that the units so far have not ended; not yet decoded.
+  Units OpenLine() const { return line_; }
+
   void EndOfFile() {
     if constexpr (!std::is_same_v<Unit, char>) {
       // A last byte without its partner is a character that cannot be read.
@@ -249,6 +260,8 @@ class LineSplitter {
   Utf16Units units_;  // UTF-16 only
 };
 
+bool Holds(std::string_view bytes, char byte) { return std::memchr(bytes.data(), byte, bytes.size()) != nullptr; }
+
 // The first bytes of the file, as many as the buffer holds.
 struct FileStart {
   std::string_view bytes;
@@ -295,11 +308,14 @@ class FormScan {
   std::size_t MarkLength() const { return form_.markLength; }
 
   void Add(std::string_view text) {
-    if (!carriageReturn_) {
+    if (!carriageReturn_ || !lineFeed_) {
       if (IsUtf16()) {
-        carriageReturn_ = units_.Of(text).find(u'\r') != std::u16string_view::npos;
+        const std::u16string_view units = units_.Of(text);
+        carriageReturn_ = carriageReturn_ || units.find(u'\r') != std::u16string_view::npos;
+        lineFeed_ = lineFeed_ || units.find(u'\n') != std::u16string_view::npos;
       } else {
-        carriageReturn_ = std::memchr(text.data(), '\r', text.size()) != nullptr;
+        carriageReturn_ = carriageReturn_ || Holds(text, '\r');
+        lineFeed_ = lineFeed_ || Holds(text, '\n');
       }
     }
     if (utf8Possible_) utf8Possible_ = utf8_.Add(text);
@@ -307,6 +323,24 @@ class FormScan {
 
   // Nothing after this can change the form.
   bool Settled() const { return carriageReturn_ && !utf8Possible_; }
+  bool LineEndSettled() const { return carriageReturn_; }
+
+  bool IsUtf16() const {
+    return form_.encoding == Encoding::Utf16LittleEndian || form_.encoding == Encoding::Utf16BigEndian;
+  }
+
+  // Without mark, all ASCII so far.
+  bool AsciiSoFar() const { return utf8Possible_ && !utf8_.NonAscii(); }
+
+  // The form the text so far makes likely, for a read that checks the rest
+  // against it: UTF-8 when it is and has a byte above 0x7F, LF line ends
+  // where there is an LF and no CR, else CR line ends.
+  FileForm Presumed() const {
+    FileForm form = form_;
+    if (utf8Possible_ && utf8_.NonAscii()) form.encoding = Encoding::Utf8WithoutMark;
+    form.lineEnd = !carriageReturn_ && lineFeed_ ? LineEnd::LineFeed : LineEnd::CarriageReturn;
+    return form;
+  }
 
   // The form, once the text has been added up to its end or until settled.
   FileForm Form() const {
@@ -317,12 +351,9 @@ class FormScan {
   }
 
  private:
-  bool IsUtf16() const {
-    return form_.encoding == Encoding::Utf16LittleEndian || form_.encoding == Encoding::Utf16BigEndian;
-  }
-
   const FileForm form_;
   bool carriageReturn_ = false;
+  bool lineFeed_ = false;
   bool utf8Possible_;  // a file without mark, all UTF-8 so far
   Utf8Check utf8_;
   Utf16Units units_;  // UTF-16 only
@@ -343,7 +374,115 @@ void ReadLines(platform::InputFile& file, std::span<char> buffer, const FileStar
   lines.EndOfFile();
 }
 
+// The form of the whole file: scan has been given its bytes up to where it
+// is read, and is given the rest.
+FileForm ScannedForm(platform::InputFile& file, std::span<char> buffer, FormScan& scan) {
+  while (!scan.Settled()) {
+    const std::size_t count = file.Read(buffer);
+    if (count == 0) break;
+    scan.Add(std::string_view(buffer.data(), count));
+  }
+  return scan.Form();
+}
+
+// Whether the file holds a CR after where it is read.
+bool CarriageReturnFollows(platform::InputFile& file, std::span<char> buffer) {
+  for (std::size_t count; (count = file.Read(buffer)) != 0;) {
+    if (Holds(std::string_view(buffer.data(), count), '\r')) return true;
+  }
+  return false;
+}
+
+// Reads an 8-bit file on the form presumed from its start (FormScan::Presumed),
+// checking each later byte against it: with UTF-8 presumed, the decoder finds
+// any byte that is not UTF-8; with ANSI presumed after ASCII alone, a file
+// that turns out all UTF-8 with a byte above 0x7F contradicts it at its end;
+// with LF line ends presumed, a CR in a read contradicts them before its
+// lines are split; with CR line ends presumed without a CR seen, a file that
+// ends without one but with an LF contradicts them. Gives the fields when
+// nothing did. Else gives nothing, and form becomes that of the whole file,
+// as FormScan would find it, from what this read saw and from the bytes
+// after the contradiction; the file is then read again from its start.
+template <class Decoder, class Events>
+std::optional<MailFields> ReadOnPresumedForm(platform::InputFile& file, std::span<char> buffer,
+                                             const FileStart& start, const FormScan& scan, FileForm& form,
+                                             Decoder decoder, std::uint64_t bodyLimit, Events& events) {
+  MailFields fields;
+  SectionReader<Decoder, Events> sections(decoder, fields, bodyLimit, events);
+  LineSplitter<Decoder, Events> lines(sections, form.lineEnd, false);
+  const auto notUtf8 = [&] {
+    if constexpr (std::is_same_v<Decoder, Utf8Decoder>) {
+      return form.encoding == Encoding::Utf8WithoutMark && !sections.UsedDecoder().WellFormed();
+    }
+    return false;
+  };
+  // With ANSI presumed after ASCII alone: the bytes after the first read, while they may all be UTF-8.
+  std::optional<Utf8Check> laterUtf8;
+  if (scan.AsciiSoFar()) laterUtf8.emplace();
+  const auto addLater = [&](std::string_view bytes) {
+    if (laterUtf8 && !laterUtf8->Add(bytes)) laterUtf8.reset();
+  };
+  bool lineEndSettled = scan.LineEndSettled();
+  bool lineFeed = form.lineEnd == LineEnd::LineFeed;
+  lines.Bytes(start.bytes.substr(form.markLength));
+  for (std::size_t count; (count = file.Read(buffer)) != 0;) {
+    const std::string_view bytes(buffer.data(), count);
+    if (!lineEndSettled && Holds(bytes, '\r')) {
+      lineEndSettled = true;
+      if (form.lineEnd == LineEnd::LineFeed) {
+        form.lineEnd = LineEnd::CarriageReturn;
+        if (form.encoding == Encoding::Utf8WithoutMark) {
+          // Every line before the open one was UTF-8: the rest decides.
+          laterUtf8.emplace();
+          addLater(lines.OpenLine());
+        } else if (!laterUtf8) {
+          return std::nullopt;
+        }
+        for (addLater(bytes); laterUtf8 && (count = file.Read(buffer)) != 0;) {
+          addLater(std::string_view(buffer.data(), count));
+        }
+        const bool utf8 = laterUtf8 && laterUtf8->WellFormed() &&
+                          (form.encoding == Encoding::Utf8WithoutMark || laterUtf8->NonAscii());
+        form.encoding = utf8 ? Encoding::Utf8WithoutMark : Encoding::Ansi;
+        return std::nullopt;
+      }
+    }
+    lineFeed = lineFeed || (!lineEndSettled && Holds(bytes, '\n'));
+    addLater(bytes);
+    lines.Bytes(bytes);
+    if (notUtf8()) {
+      form.encoding = Encoding::Ansi;
+      if (!lineEndSettled) {
+        form.lineEnd = CarriageReturnFollows(file, buffer) ? LineEnd::CarriageReturn : LineEnd::LineFeed;
+      }
+      return std::nullopt;
+    }
+  }
+  lines.EndOfFile();
+  bool contradicted = false;
+  if (notUtf8()) {
+    form.encoding = Encoding::Ansi;
+    contradicted = true;
+  }
+  if (laterUtf8 && laterUtf8->WellFormed() && laterUtf8->NonAscii()) {
+    form.encoding = Encoding::Utf8WithoutMark;
+    contradicted = true;
+  }
+  if (!lineEndSettled && lineFeed && form.lineEnd == LineEnd::CarriageReturn) {
+    form.lineEnd = LineEnd::LineFeed;
+    contradicted = true;
+  }
+  if (contradicted) return std::nullopt;
+  return fields;
+}
+
 // The lookup, the open and the read; the file is closed on return.
+//
+// The form of a file can depend on bytes past its first buffer. Holding them
+// would take as much memory again as the file, so where a later byte
+// contradicts the form the first buffer presumes, the file is read again
+// from its start, events told to start over. UTF-16 files, whose line ends
+// are units rather than bytes, are looked at whole first.
 template <class Events>
 std::optional<MailFields> ReadFields(platform::MailFileAccess& files, const std::u16string& path, Events& events) {
   if (path.empty()) return std::nullopt;
@@ -355,19 +494,22 @@ std::optional<MailFields> ReadFields(platform::MailFileAccess& files, const std:
   FileStart start = ReadStart(*file, buffer);
   FormScan scan(start.bytes);
   scan.Add(start.bytes.substr(scan.MarkLength()));
+  FileForm form = scan.Form();
   if (!scan.Settled() && !start.endOfFile) {
-    // The form depends on bytes past the buffer: they are looked at first,
-    // then the file is read from its start. Holding them instead would take
-    // as much memory again as the file.
-    while (!scan.Settled()) {
-      const std::size_t count = file->Read(buffer);
-      if (count == 0) break;
-      scan.Add(std::string_view(buffer.data(), count));
+    if (scan.IsUtf16()) {
+      form = ScannedForm(*file, buffer, scan);
+    } else {
+      form = scan.Presumed();
+      events.EncodingChosen(form.encoding);
+      std::optional<MailFields> fields =
+          form.encoding == Encoding::Ansi
+              ? ReadOnPresumedForm(*file, buffer, start, scan, form, AnsiDecoder(files), size, events)
+              : ReadOnPresumedForm(*file, buffer, start, scan, form, Utf8Decoder{}, size, events);
+      if (fields) return fields;
     }
     file->Rewind();
     start = ReadStart(*file, buffer);
   }
-  const FileForm form = scan.Form();
   events.EncodingChosen(form.encoding);
   MailFields fields;
   switch (form.encoding) {

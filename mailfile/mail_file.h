@@ -80,6 +80,9 @@ struct ReadLine {
 class ReadingEvents {
  public:
   virtual ~ReadingEvents() = default;
+  // Before the first line of a pass over the file. A second call starts the
+  // file over: a byte past the first 64 KiB contradicted the form they
+  // presumed, and nothing the lines of the first pass said holds.
   virtual void EncodingChosen(Encoding encoding) = 0;
   // Each line in file order; the views last until the call returns.
   virtual void Line(const ReadLine& line) = 0;

@@ -1,6 +1,7 @@
 #include "mailfile/unicode_text.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,11 +39,25 @@ constexpr std::array<Lead, 256> kLeads = [] {
   return leads;
 }();
 
-// Whether the eight bytes at `at` are all ASCII.
-bool EightAscii(const char* at) {
+// The high bits of the eight bytes at `at`: 0 when all are ASCII.
+std::uint64_t HighBitsOfEight(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, 8);
-  return (word & 0x8080808080808080u) == 0;
+  return word & 0x8080808080808080u;
+}
+
+bool EightAscii(const char* at) { return HighBitsOfEight(at) == 0; }
+
+// How many of the eight bytes at `at` are ASCII before the first that is not.
+std::size_t AsciiPrefixOfEight(const char* at) {
+  const std::uint64_t highBits = HighBitsOfEight(at);
+  if constexpr (std::endian::native == std::endian::little) {
+    return highBits == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(highBits)) / 8;
+  } else {
+    std::size_t ascii = 0;
+    while (ascii < 8 && static_cast<unsigned char>(at[ascii]) < 0x80) ++ascii;
+    return ascii;
+  }
 }
 
 // Whether the bytes after a lead are the continuation bytes it wants.
@@ -73,32 +88,44 @@ std::size_t WellFormedUtf8Length(std::string_view bytes, std::size_t at) {
   return WellFormedSequence(bytes, at, codePoint);
 }
 
-void AppendUtf8(std::u16string& text, std::string_view bytes) {
+bool AppendUtf8(std::u16string& text, std::string_view bytes) {
   // No byte gives more than one unit, nor a sequence more units than bytes:
   // the text is sized once, filled, and cut to what was written.
   const std::size_t start = text.size();
   text.resize(start + bytes.size());
   char16_t* out = text.data() + start;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (byte < 0x80) {
-      *out++ = byte;
-      ++at;
-      // Most text is ASCII: then eight bytes at a time while none has its high bit set.
-      while (bytes.size() - at >= 8 && EightAscii(bytes.data() + at)) {
-        for (std::size_t k = 0; k < 8; ++k) out[k] = static_cast<char16_t>(bytes[at + k]);
-        out += 8;
-        at += 8;
-      }
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  bool wellFormed = true;
+  while (at < end) {
+    // Most text is ASCII: eight bytes at a time are widened, and as many of
+    // them kept as come before the first that is not ASCII. There is room
+    // for all eight, as no byte before them gave more than one unit.
+    if (end - at >= 8) {
+      const std::size_t ascii = AsciiPrefixOfEight(at);
+      for (std::size_t k = 0; k < 8; ++k) out[k] = static_cast<unsigned char>(at[k]);
+      out += ascii;
+      at += ascii;
+      if (ascii == 8) continue;
+    } else if (static_cast<unsigned char>(*at) < 0x80) {
+      *out++ = static_cast<unsigned char>(*at++);
       continue;
     }
+    // Two bytes, the most common sequence in Latin text, without the table.
+    const auto lead = static_cast<unsigned char>(at[0]);
+    if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 && (static_cast<unsigned char>(at[1]) & 0xC0) == 0x80) {
+      *out++ = static_cast<char16_t>(((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(at[1]) & 0x3Fu));
+      at += 2;
+      continue;
+    }
+    const std::string_view rest(at, static_cast<std::size_t>(end - at));
     char32_t codePoint = 0;
-    const std::size_t length = WellFormedSequence(bytes, at, codePoint);
+    const std::size_t length = WellFormedSequence(rest, 0, codePoint);
     if (length == 0) {
       // Only this byte is replaced: the next one is looked at afresh.
       *out++ = kReplacementCharacter;
       ++at;
+      wellFormed = false;
       continue;
     }
     if (codePoint < 0x10000) {
@@ -110,6 +137,7 @@ void AppendUtf8(std::u16string& text, std::string_view bytes) {
     at += length;
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
+  return wellFormed;
 }
 
 bool Utf8Check::Add(std::string_view bytes) {

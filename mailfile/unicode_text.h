@@ -13,8 +13,9 @@ inline constexpr char16_t kReplacementCharacter = u'\uFFFD';
 
 // Each byte that does not belong to a well-formed UTF-8 sequence (a stray
 // continuation byte, a sequence cut short, an overlong form, a surrogate or a
-// value past U+10FFFF) becomes one U+FFFD.
-void AppendUtf8(std::u16string& text, std::string_view bytes);
+// value past U+10FFFF) becomes one U+FFFD. Gives whether every byte was
+// well-formed UTF-8 (a sequence cut short at the end is not).
+bool AppendUtf8(std::u16string& text, std::string_view bytes);
 
 // The length of the well-formed UTF-8 sequence of two to four bytes that
 // starts at bytes[at]; 0 when there is none (ASCII included).

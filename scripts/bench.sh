@@ -4,6 +4,9 @@
 #    on 1, 10 and 100 MB files against a plain read and decode of the same
 #    bytes, the peak memory of reading the 100 MB file, and MailFileCheck's
 #    check of the 10 MB file against the reader's time;
+#  - the reader on 10 MB of ASCII, UTF-8 without mark and LF-only text against
+#    CR LF Windows-1252 text (reader_ratios), by the clock and, with valgrind,
+#    by instructions under callgrind;
 #  - the same reader timing and its peak working set under Wine, and the
 #    start-up of both programs under Wine against a minimal COM client and
 #    empty Win32 programs: on the win32 build where this machine runs 32-bit
@@ -35,6 +38,30 @@ if cmake --preset bench >"$log_dir/bench-configure.log" 2>&1 &&
   fi
 else
   fail "the bench preset did not build" "$log_dir/bench-build.log"
+fi
+
+step "the reader on 10 MB of other text against CR LF Windows-1252 (native, Release)"
+if [ -x build/bench/bin/reader_ratios ]; then
+  if timeout 600 build/bench/bin/reader_ratios 31 >"$log_dir/ratios.log" 2>&1; then
+    cat "$log_dir/ratios.log"
+  else
+    fail "reader_ratios failed" "$log_dir/ratios.log"
+  fi
+  # Instructions do not depend on what else the machine does: one read of each file under callgrind.
+  if command -v valgrind >/dev/null; then
+    rm -rf "$log_dir/callgrind" && mkdir -p "$log_dir/callgrind"
+    if timeout 600 valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$log_dir/callgrind/out" \
+      build/bench/bin/reader_ratios 1 >"$log_dir/callgrind.log" 2>&1; then
+      for n in 1 2 3 4; do
+        awk '/^desc: Trigger/ { sub(/.*Request: /, ""); name = $0 } /^totals:/ { print name ": " $2 }' \
+          "$log_dir/callgrind/out.$n"
+      done | awk -F': ' '{ if (NR == 1) first = $2; printf "%-28s %12d instructions %6.2f x CR LF\n", $1, $2, $2 / first }'
+    else
+      fail "reader_ratios under callgrind failed" "$log_dir/callgrind.log"
+    fi
+  else
+    echo "bench: no valgrind, no instruction counts"
+  fi
 fi
 
 source scripts/wine-env.sh

@@ -100,7 +100,7 @@ class AnsiCodePage {
 
   void Append(std::u16string& text, std::string_view bytes) {
     if (codePage_ == 1252) return platform::AppendWindows1252(text, bytes);
-    if (codePage_ == 65001) return mailfile::AppendUtf8(text, bytes);
+    if (codePage_ == 65001) return static_cast<void>(mailfile::AppendUtf8(text, bytes));
     const iconv_t handle = static_cast<iconv_t>(converter_.get());
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(bytes.data());

@@ -179,6 +179,10 @@ const CheckCase kCheckCases[] = {
      {"2 warning: byte 0xF6 is not UTF-8, but the file holds UTF-8 text elsewhere: the programs read the whole file "
       "in code page 1252, so \"M\u00FCller\" (line 4) arrives as \"M\u00C3\u00BCller\"."},
      3},
+    // A CR past the first 64 KiB: nothing found in the lines read on LF line ends counts.
+    {"CarriageReturnPastTheFirstRead", "[ADDRESS]\na@b\nc@d\n" + std::string(70000, 'a') + "\r\n[SUBJECT]\r\nx\r\n",
+     {"1 warning: lines 1 to 4 are one line to the programs", "1 warning: no address: there is no [ADDRESS] section"},
+     3},
 };
 
 void PrintTo(const CheckCase& checkCase, std::ostream* out) { *out << checkCase.name; }
