@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/counting_heap.h"
-#include "bench/disk_desktop.h"
+#include "bench/disk_files.h"
 #include "bench/mail_file_generator.h"
 #include "check/mail_file_check.h"
 #include "mailfile/mail_file.h"
@@ -32,7 +32,7 @@ namespace {
 
 constexpr std::size_t kMegabyte = 1u << 20;
 
-using reader_tools::DiskDesktop;
+using reader_tools::DiskFiles;
 using reader_tools::DiskFile;
 using reader_tools::TextKind;
 
@@ -44,7 +44,7 @@ const std::filesystem::path& MailFile(std::size_t size, TextKind kind = TextKind
 }
 
 std::size_t handedOffBodyLength = 0;
-platform::HandOff KeepBodyLength(platform::Desktop&, mailfile::MailFields& fields) {
+platform::HandOff KeepBodyLength(mailfile::MailFields& fields) {
   handedOffBodyLength = fields.body.size();
   return platform::HandOff::Completed;
 }
@@ -67,9 +67,9 @@ TextKind KindOf(benchmark::State& state) { return static_cast<TextKind>(state.ra
 
 void Reader(benchmark::State& state) {
   const std::size_t size = FileSize(state);
-  DiskDesktop desktop;
+  DiskFiles files;
   const std::u16string path = MailFile(size, KindOf(state)).u16string();
-  for (auto _ : state) mailfile::ReadMailFile(desktop, path, KeepBodyLength);
+  for (auto _ : state) mailfile::ReadMailFile(files, path, KeepBodyLength);
   if (handedOffBodyLength == 0) state.SkipWithError("the reader handed off no body");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
@@ -77,17 +77,17 @@ void Reader(benchmark::State& state) {
 // The check as MailFileCheck runs it without Windows: nothing looked up, nothing written.
 class CheckOnDisk final : public check::System {
  public:
-  platform::Desktop& Desktop() override { return desktop_; }
+  platform::MailFileAccess& Files() override { return files_; }
   bool SelectCodePage(unsigned) override { return false; }
   unsigned CodePage() override { return 1252; }
-  bool LooksUpFiles() override { return false; }
+  platform::AttachmentLookup* Attachments() override { return nullptr; }
   std::u16string WhyNoFile(std::u16string_view) override { return u""; }
   std::u16string CurrentFolder() override { return u""; }
   void WriteOutput(std::u16string_view) override {}
   void WriteError(std::u16string_view) override {}
 
  private:
-  DiskDesktop desktop_;
+  DiskFiles files_;
 };
 
 void Check(benchmark::State& state) {
@@ -122,10 +122,10 @@ void PeakMemory(benchmark::State& state) {
     if (child == 0) {
       std::ofstream("/proc/self/clear_refs") << "5";
       const long long rssBefore = HighWaterRssBytes();
-      DiskDesktop desktop;
+      DiskFiles files;
       const std::u16string path = MailFile(size, KindOf(state)).u16string();
       reader_tools::StartCountingHeap();
-      mailfile::ReadMailFile(desktop, path, KeepBodyLength);
+      mailfile::ReadMailFile(files, path, KeepBodyLength);
       const long long heapPeak = reader_tools::StopCountingHeap();
       const long long measured[2] = {HighWaterRssBytes() - rssBefore, heapPeak};
       const bool written = write(channel[1], measured, sizeof measured) == sizeof measured;

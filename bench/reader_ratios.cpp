@@ -24,7 +24,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/disk_desktop.h"
+#include "bench/disk_files.h"
 #include "bench/mail_file_generator.h"
 #include "mailfile/mail_file.h"
 
@@ -44,7 +44,7 @@ constexpr Row kRows[] = {{TextKind::Windows1252, "Windows-1252, CR LF"},
                          {TextKind::LineFeeds, "Windows-1252, LF"}};
 
 std::size_t handedOffBodyLength = 0;
-platform::HandOff KeepBodyLength(platform::Desktop&, mailfile::MailFields& fields) {
+platform::HandOff KeepBodyLength(mailfile::MailFields& fields) {
   handedOffBodyLength = fields.body.size();
   return platform::HandOff::Completed;
 }
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     reader_tools::WriteMailFile(folder / (std::to_string(static_cast<int>(row.kind)) + ".txt"), kSize, row.kind);
   }
 
-  reader_tools::DiskDesktop desktop;
+  reader_tools::DiskFiles files;
   double fastest[std::size(kRows)] = {};
   for (int run = 0; run < runs; ++run) {
     for (std::size_t at = 0; at < std::size(kRows); ++at) {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       handedOffBodyLength = 0;
       CALLGRIND_START_INSTRUMENTATION;
       const auto start = std::chrono::steady_clock::now();
-      mailfile::ReadMailFile(desktop, path, KeepBodyLength);
+      mailfile::ReadMailFile(files, path, KeepBodyLength);
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       CALLGRIND_STOP_INSTRUMENTATION;
       CALLGRIND_DUMP_STATS_AT(kRows[at].name);

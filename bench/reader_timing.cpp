@@ -40,19 +40,19 @@ double FastestSeconds(int runs, Job job) {
 }
 
 std::size_t handedOffBodyLength = 0;
-platform::HandOff KeepBodyLength(platform::Desktop&, mailfile::MailFields& fields) {
+platform::HandOff KeepBodyLength(mailfile::MailFields& fields) {
   handedOffBodyLength = fields.body.size();
   return platform::HandOff::Completed;
 }
 
-void ReadWholeAndDecode(platform::Desktop& desktop, const std::u16string& path, std::size_t size) {
+void ReadWholeAndDecode(platform::MailFileAccess& files, const std::u16string& path, std::size_t size) {
   std::string bytes(size, '\0');
-  const auto file = desktop.OpenForInput(path);
+  const auto file = files.OpenForInput(path);
   std::size_t got = 0;
   while (std::size_t count = file->Read(std::span<char>(bytes).subspan(got))) got += count;
   bytes.resize(got);
   std::u16string text;
-  desktop.AppendDecodedAnsi(text, bytes);
+  files.AppendDecodedAnsi(text, bytes);
   if (text.size() != size) throw std::runtime_error("short read or decode");
 }
 

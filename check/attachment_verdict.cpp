@@ -140,7 +140,8 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
               : u"Check the path, the rights to its folders and the drive."));
   };
 
-  if (!system.LooksUpFiles()) {
+  platform::AttachmentLookup* const lookup = system.Attachments();
+  if (lookup == nullptr) {
     verdict.shown = u"not looked up on this system";
     if (nul) {
       fails(platform::MakeFailure(platform::RuntimeError::BadFileName));
@@ -156,12 +157,11 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
     return verdict;
   }
 
-  platform::Desktop& desktop = system.Desktop();
   std::u16string found;
   std::u16string clientPath;
   try {
-    found = desktop.FindFileName(attachment);
-    if (!found.empty()) clientPath = platform::AttachmentPathForClient(desktop, attachment);
+    found = lookup->FindFileName(attachment);
+    if (!found.empty()) clientPath = platform::AttachmentPathForClient(*lookup, attachment);
   } catch (...) {
     fails(platform::CurrentFailure());
     return verdict;

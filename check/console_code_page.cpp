@@ -71,7 +71,7 @@ void ConsoleCodePageGuess::Line(std::size_t line, std::string_view bytes) {
 void ConsoleCodePageGuess::Word(std::size_t line, std::string_view word) {
   ++wordsLooked_;
   std::u16string ansi;
-  system_.Desktop().AppendDecodedAnsi(ansi, word);
+  system_.Files().AppendDecodedAnsi(ansi, word);
   if (ansi.size() != word.size()) {
     singleByteAnsi_ = false;  // the guess compares byte for byte
     return;

@@ -280,7 +280,7 @@ class Inspector final : public mailfile::ReadingEvents {
       arrives = u"an invisible character, <U+FEFF> here";
     } else if (line.bytes.find(kUtf8Mark) != std::string_view::npos) {
       std::u16string decoded;
-      system_.Desktop().AppendDecodedAnsi(decoded, kUtf8Mark);
+      system_.Files().AppendDecodedAnsi(decoded, kUtf8Mark);
       arrives = Quoted(decoded);
     } else {
       return;
@@ -452,7 +452,7 @@ class Inspector final : public mailfile::ReadingEvents {
     std::u16string meant;
     mailfile::AppendUtf8(meant, utf8Sample_->word);
     std::u16string arriving;
-    system_.Desktop().AppendDecodedAnsi(arriving, utf8Sample_->word);
+    system_.Files().AppendDecodedAnsi(arriving, utf8Sample_->word);
     if (meant == arriving) return false;
     Warn(notUtf8_->line, u"byte 0x" + Hex(notUtf8_->byte, 2) + u" is not UTF-8, but the file holds UTF-8 text "
                              u"elsewhere: the programs read the whole file in " + CodePageName() + u", so " +
@@ -539,7 +539,7 @@ class LastPass final : public mailfile::ReadingEvents {
 LineReading ReadWithFindings(System& system, const std::u16string& path) {
   LastPass pass(system);
   LineReading reading;
-  reading.fields = mailfile::ReadMailFileLines(system.Desktop(), path, pass);
+  reading.fields = mailfile::ReadMailFileLines(system.Files(), path, pass);
   if (!reading.fields) return reading;
   Inspector& inspector = pass.Last();
   reading.findings = inspector.Findings(*reading.fields);

@@ -38,18 +38,20 @@ struct Finding {
 // do: "it is a folder: name a file in it".
 std::u16string NoFileText(platform::NoFile reason);
 
-// What the check needs of the system: the programs' own desktop services
-// (the lookup, the file, the ANSI decoding) and a few of its own.
+// What the check needs of the system: the programs' own services (the
+// reader's lookup, file and ANSI decoding; the composers' attachment lookup)
+// and a few of its own.
 class System {
  public:
   virtual ~System() = default;
-  virtual platform::Desktop& Desktop() = 0;
-  // The code page Desktop() decodes ANSI files in, from then on; false when
+  virtual platform::MailFileAccess& Files() = 0;
+  // The code page Files() decodes ANSI files in, from then on; false when
   // there is no such code page here.
   virtual bool SelectCodePage(unsigned codePage) = 0;
   virtual unsigned CodePage() = 0;
-  // Only on Windows can the check look a file up as the programs do.
-  virtual bool LooksUpFiles() = 0;
+  // The attachment's lookup as the composers make it; null where the check
+  // cannot look a file up as the programs do (it can only on Windows).
+  virtual platform::AttachmentLookup* Attachments() = 0;
   // Why the programs' lookup finds no normal file at path, and what to do
   // (NoFileText, or the system's own words).
   virtual std::u16string WhyNoFile(std::u16string_view path) = 0;

@@ -8,9 +8,10 @@
 // takes), the rest is the file. Missing header bytes count as 0. Small read
 // sizes split CR LF pairs across reads.
 //
-// Each run checks what must hold of any hand-off, then compares it with a
-// reference reader that splits the whole file into lines first and applies
-// the section rules afterwards. A file may start with a byte-order mark, be
+// Each run checks what must hold of any hand-off, then compares it with the
+// reference reader (tests/oracles), which decodes the whole file, splits it
+// into lines and applies the section rules afterwards, written apart from the
+// programs' reader. A file may start with a byte-order mark, be
 // UTF-8 without one, and end its lines in LF where it holds no CR. The
 // check of the same file must give a report, never a crash, showing the
 // values the reader handed off.
@@ -27,9 +28,9 @@
 
 #include "check/mail_file_check.h"
 #include "mailfile/mail_file.h"
-#include "mailfile/unicode_text.h"
-#include "platform/reader_only_desktop.h"
+#include "platform/desktop.h"
 #include "platform/windows1252.h"
+#include "reference_reader.h"
 
 namespace {
 
@@ -123,9 +124,10 @@ class PlannedFile final : public platform::InputFile {
   bool endReported_ = false;
 };
 
-class FuzzDesktop final : public platform::ReaderOnlyDesktop {
+// The reader's files, and for the check the attachment's lookup too.
+class FuzzFiles final : public platform::MailFileAccess, public platform::AttachmentLookup {
  public:
-  explicit FuzzDesktop(const Plan& plan, bool forCheck = false) : plan_(plan), forCheck_(forCheck) {}
+  explicit FuzzFiles(const Plan& plan, bool forCheck = false) : plan_(plan), forCheck_(forCheck) {}
 
   std::u16string FindFileName(std::u16string_view path) override {
     // Only the check looks up anything else: an attachment, found when its length is odd.
@@ -140,6 +142,10 @@ class FuzzDesktop final : public platform::ReaderOnlyDesktop {
     ++opens;
     return std::make_unique<PlannedFile>(plan_, file);
   }
+  void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) override {
+    platform::AppendWindows1252(text, bytes);
+  }
+  std::u16string FullPathName(std::u16string_view path) override { return u"C:\\Mail\\" + std::u16string(path); }
 
   const Plan& plan_;
   const bool forCheck_;
@@ -169,104 +175,20 @@ void CheckValues(const mailfile::MailFields& fields) {
   }
 }
 
-platform::HandOff Compose(platform::Desktop& desktop, mailfile::MailFields& fields) {
-  auto& fuzz = static_cast<FuzzDesktop&>(desktop);
-  Check(!fuzz.file.open, "the file is still open at the hand-off");
-  ++fuzz.handOffs;
-  fuzz.handedOff = fields;
-  return platform::HandOff::Completed;
-}
-
-// The reference: the whole file in units first, then all lines, then the
-// section rules line by line. Lines end at CR or CR LF in a text that holds
-// a CR, at LF in one that does not.
-template <class Unit>
-std::vector<std::basic_string_view<Unit>> SplitLines(std::basic_string_view<Unit> units) {
-  const bool carriageReturn = units.find(Unit('\r')) != std::basic_string_view<Unit>::npos;
-  const Unit end = carriageReturn ? Unit('\r') : Unit('\n');
-  std::vector<std::basic_string_view<Unit>> lines;
-  std::size_t start = 0;
-  while (start < units.size()) {
-    const std::size_t lineEnd = units.find(end, start);
-    if (lineEnd == std::basic_string_view<Unit>::npos) {
-      lines.push_back(units.substr(start));
-      break;
-    }
-    lines.push_back(units.substr(start, lineEnd - start));
-    start = lineEnd + 1;
-    if (carriageReturn && start < units.size() && units[start] == Unit('\n')) ++start;
-  }
-  return lines;
-}
-
-// Well-formed UTF-8 decodes and encodes back to the same bytes; any byte
-// that is not becomes U+FFFD, three bytes.
-bool IsUtf8WithNonAscii(std::string_view bytes) {
-  std::u16string text;
-  mailfile::AppendUtf8(text, bytes);
-  return mailfile::Utf8Of(text) == bytes &&
-         std::any_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) > 0x7F; });
-}
-
-// The decoded lines of a file: after its mark, UTF-8 or UTF-16 little- or
-// big-endian with a last odd byte as U+FFFD; without one, UTF-8 when all of
-// it is and a byte is above 0x7F, else ANSI (Windows-1252 here).
-std::vector<std::u16string> ReferenceLines(std::string_view bytes) {
-  std::vector<std::u16string> lines;
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    const std::size_t high = bytes.starts_with("\xFE\xFF") ? 0 : 1;
-    std::u16string units;
-    for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
-      units += static_cast<char16_t>((static_cast<unsigned char>(bytes[at + high]) << 8) |
-                                     static_cast<unsigned char>(bytes[at + 1 - high]));
-    }
-    if (bytes.size() % 2 != 0) units += mailfile::kReplacementCharacter;
-    for (const std::u16string_view line : SplitLines(std::u16string_view(units))) {
-      mailfile::AppendUtf16(lines.emplace_back(), line);
-    }
-  } else if (bytes.starts_with("\xEF\xBB\xBF") || IsUtf8WithNonAscii(bytes)) {
-    const std::string_view text = bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-    for (const std::string_view line : SplitLines(text)) mailfile::AppendUtf8(lines.emplace_back(), line);
-  } else {
-    for (const std::string_view line : SplitLines(bytes)) lines.push_back(platform::DecodeWindows1252(line));
-  }
-  return lines;
-}
-
-mailfile::MailFields ReferenceRead(std::string_view bytes) {
-  mailfile::MailFields fields;
-  std::u16string* current = nullptr;
-  for (const std::u16string_view line : ReferenceLines(bytes)) {
-    if (line == u"[ADDRESS]") {
-      current = &fields.address;
-    } else if (line == u"[SUBJECT]") {
-      current = &fields.subject;
-    } else if (line == u"[BODY]") {
-      current = &fields.body;
-    } else if (line == u"[ATTACHMENT]") {
-      current = &fields.attachment;
-    } else if (current == &fields.body) {
-      fields.body += std::u16string(line) + u'\r';
-    } else if (current != nullptr && !line.empty()) {
-      *current = line;
-    }
-  }
-  return fields;
-}
 
 class CheckSystem final : public check::System {
  public:
-  explicit CheckSystem(const Plan& plan) : desktop(plan, true) {}
-  platform::Desktop& Desktop() override { return desktop; }
+  explicit CheckSystem(const Plan& plan) : files(plan, true) {}
+  platform::MailFileAccess& Files() override { return files; }
   bool SelectCodePage(unsigned) override { return false; }
   unsigned CodePage() override { return 1252; }
-  bool LooksUpFiles() override { return true; }
+  platform::AttachmentLookup* Attachments() override { return &files; }
   std::u16string WhyNoFile(std::u16string_view) override { return u"no such file"; }
   std::u16string CurrentFolder() override { return u"C:\\Mail"; }
   void WriteOutput(std::u16string_view) override {}
   void WriteError(std::u16string_view) override {}
 
-  FuzzDesktop desktop;
+  FuzzFiles files;
 };
 
 void CheckSame(const char* name, const std::u16string& read, const std::u16string& expected) {
@@ -280,7 +202,7 @@ void CheckSame(const char* name, const std::u16string& read, const std::u16strin
 void CheckTheCheck(const Plan& plan, const std::optional<mailfile::MailFields>& handedOff) {
   CheckSystem checking(plan);
   const check::Outcome outcome = check::CheckMailFile(checking, std::u16string(kPath));
-  Check(!checking.desktop.file.open, "the check left the file open");
+  Check(!checking.files.file.open, "the check left the file open");
   bool warned = false;
   for (const check::Finding& finding : outcome.findings) {
     Check(finding.line >= 1 && !finding.text.empty(), "a finding without line or text");
@@ -304,31 +226,36 @@ void CheckTheCheck(const Plan& plan, const std::optional<mailfile::MailFields>& 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Plan plan = PlanFrom(std::string_view(reinterpret_cast<const char*>(data), size));
-  FuzzDesktop desktop(plan);
+  FuzzFiles files(plan);
   bool failed = false;
   try {
-    mailfile::ReadMailFile(desktop, std::u16string(kPath), Compose);
+    mailfile::ReadMailFile(files, std::u16string(kPath), [&](mailfile::MailFields& fields) {
+      Check(!files.file.open, "the file is still open at the hand-off");
+      ++files.handOffs;
+      files.handedOff = fields;
+      return platform::HandOff::Completed;
+    });
   } catch (const platform::Failure& failure) {
     Check(failure.number == kDeviceError, "another failure than the injected one left the reader");
     failed = true;
   }
-  Check(!desktop.file.open, "the file was left open");
-  Check(desktop.lookups == 1 && desktop.opens == 1, "not one lookup and one open");
-  Check(failed == (plan.failingRead.has_value() && *plan.failingRead < desktop.file.reads),
+  Check(!files.file.open, "the file was left open");
+  Check(files.lookups == 1 && files.opens == 1, "not one lookup and one open");
+  Check(failed == (plan.failingRead.has_value() && *plan.failingRead < files.file.reads),
         "the injected read failure was lost, or a failure came from nowhere");
 
   if (failed) {
-    Check(desktop.handOffs == 0, "a failed read handed off");
+    Check(files.handOffs == 0, "a failed read handed off");
     CheckTheCheck(plan, std::nullopt);
     return 0;
   }
-  Check(desktop.handOffs == 1, "not exactly one hand-off");
-  CheckTheCheck(plan, desktop.handedOff);
-  CheckValues(*desktop.handedOff);
-  const mailfile::MailFields expected = ReferenceRead(plan.file);
-  CheckSame("address", desktop.handedOff->address, expected.address);
-  CheckSame("subject", desktop.handedOff->subject, expected.subject);
-  CheckSame("body", desktop.handedOff->body, expected.body);
-  CheckSame("attachment", desktop.handedOff->attachment, expected.attachment);
+  Check(files.handOffs == 1, "not exactly one hand-off");
+  CheckTheCheck(plan, files.handedOff);
+  CheckValues(*files.handedOff);
+  const oracles::ReferenceFields expected = oracles::ReferenceRead(plan.file);
+  CheckSame("address", files.handedOff->address, expected.address);
+  CheckSame("subject", files.handedOff->subject, expected.subject);
+  CheckSame("body", files.handedOff->body, expected.body);
+  CheckSame("attachment", files.handedOff->attachment, expected.attachment);
   return 0;
 }

@@ -21,11 +21,11 @@ namespace {
 class AnsiDecoder {
  public:
   using Unit = char;
-  explicit AnsiDecoder(platform::Desktop& desktop) : desktop_(desktop) {}
-  void Append(std::u16string& text, std::string_view units) { desktop_.AppendDecodedAnsi(text, units); }
+  explicit AnsiDecoder(platform::MailFileAccess& files) : files_(files) {}
+  void Append(std::u16string& text, std::string_view units) { files_.AppendDecodedAnsi(text, units); }
 
  private:
-  platform::Desktop& desktop_;
+  platform::MailFileAccess& files_;
 };
 
 class Utf8Decoder {
@@ -484,11 +484,11 @@ std::optional<MailFields> ReadOnPresumedForm(platform::InputFile& file, std::spa
 // from its start, events told to start over. UTF-16 files, whose line ends
 // are units rather than bytes, are looked at whole first.
 template <class Events>
-std::optional<MailFields> ReadFields(platform::Desktop& desktop, const std::u16string& path, Events& events) {
+std::optional<MailFields> ReadFields(platform::MailFileAccess& files, const std::u16string& path, Events& events) {
   if (path.empty()) return std::nullopt;
-  if (desktop.FindFileName(path).empty()) return std::nullopt;
+  if (files.FindFileName(path).empty()) return std::nullopt;
 
-  const std::unique_ptr<platform::InputFile> file = desktop.OpenForInput(path);
+  const std::unique_ptr<platform::InputFile> file = files.OpenForInput(path);
   const std::uint64_t size = file->SizeHint();
   std::array<char, 64 * 1024> buffer;
   FileStart start = ReadStart(*file, buffer);
@@ -503,7 +503,7 @@ std::optional<MailFields> ReadFields(platform::Desktop& desktop, const std::u16s
       events.EncodingChosen(form.encoding);
       std::optional<MailFields> fields =
           form.encoding == Encoding::Ansi
-              ? ReadOnPresumedForm(*file, buffer, start, scan, form, AnsiDecoder(desktop), size, events)
+              ? ReadOnPresumedForm(*file, buffer, start, scan, form, AnsiDecoder(files), size, events)
               : ReadOnPresumedForm(*file, buffer, start, scan, form, Utf8Decoder{}, size, events);
       if (fields) return fields;
     }
@@ -522,7 +522,7 @@ std::optional<MailFields> ReadFields(platform::Desktop& desktop, const std::u16s
       ReadLines(*file, buffer, start, form, Utf16Decoder{}, fields, size / 2, events);
       break;
     case Encoding::Ansi:
-      ReadLines(*file, buffer, start, form, AnsiDecoder(desktop), fields, size, events);
+      ReadLines(*file, buffer, start, form, AnsiDecoder(files), fields, size, events);
       break;
   }
   return fields;
@@ -530,13 +530,13 @@ std::optional<MailFields> ReadFields(platform::Desktop& desktop, const std::u16s
 
 }  // namespace
 
-std::optional<platform::HandOff> ReadMailFile(platform::Desktop& desktop, const std::u16string& path,
-                                              Composer composer) {
+std::optional<platform::HandOff> ReadMailFile(platform::MailFileAccess& files, const std::u16string& path,
+                                              const HandOffTo& handOff) {
   IgnoreLines events;
   // Closed before the hand-off: a nested read from a re-entered window finds the file free.
-  std::optional<MailFields> fields = ReadFields(desktop, path, events);
+  std::optional<MailFields> fields = ReadFields(files, path, events);
   if (!fields) return std::nullopt;
-  return composer(desktop, *fields);
+  return handOff(*fields);
 }
 
 std::u16string_view MarkerOf(Section section) {
@@ -578,9 +578,9 @@ Section MarkedSection(std::u16string_view line) {
   return Section::None;
 }
 
-std::optional<MailFields> ReadMailFileLines(platform::Desktop& desktop, const std::u16string& path,
+std::optional<MailFields> ReadMailFileLines(platform::MailFileAccess& files, const std::u16string& path,
                                             ReadingEvents& events) {
-  return ReadFields(desktop, path, events);
+  return ReadFields(files, path, events);
 }
 
 }  // namespace mailfile

@@ -2,6 +2,7 @@
 // handed to the program's composer.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +19,19 @@ struct MailFields {
   std::u16string attachment;
 };
 
-// The program's composer, called once at the end of a successful read. It
-// reports every failure itself and tells only how the hand-off ended.
-using Composer = platform::HandOff (*)(platform::Desktop& desktop, MailFields& fields);
+// The program's composer. It reports every failure itself and tells only how
+// the hand-off ended.
+using Composer = platform::HandOff (*)(platform::ClientDesktop& desktop, MailFields& fields);
 
-// Reads the mail file at path and hands its values to composer, giving how
-// that hand-off ended. A path that is empty or names no normal file returns
-// quietly with nothing. A file that passes the lookup but cannot be opened or
-// read throws platform::Failure, with the file closed and nothing handed off.
+// What the reader hands the values to, once at the end of a successful read:
+// the program's composer with its desktop.
+using HandOffTo = std::function<platform::HandOff(MailFields& fields)>;
+
+// Reads the mail file at path and hands its values to handOff, the file
+// closed by then, giving how that hand-off ended. A path that is empty or
+// names no normal file returns quietly with nothing. A file that passes the
+// lookup but cannot be opened or read throws platform::Failure, with the file
+// closed and nothing handed off.
 //
 // A file that starts with the UTF-8 byte-order mark is read as UTF-8, one
 // that starts with FF FE as UTF-16 little-endian, one that starts with FE FF
@@ -34,8 +40,8 @@ using Composer = platform::HandOff (*)(platform::Desktop& desktop, MailFields& f
 // other in the system's ANSI code page. In a text that holds a CR, CR or
 // CR LF ends a line and a lone LF is a character of its line; in one without,
 // LF ends a line.
-std::optional<platform::HandOff> ReadMailFile(platform::Desktop& desktop, const std::u16string& path,
-                                              Composer composer);
+std::optional<platform::HandOff> ReadMailFile(platform::MailFileAccess& files, const std::u16string& path,
+                                              const HandOffTo& handOff);
 
 // What the reader does with each line, for a tool that explains a mail file
 // rather than hands it off (MailFileCheck).
@@ -85,7 +91,7 @@ class ReadingEvents {
 // Reads the mail file at path exactly as ReadMailFile does, telling events
 // about every line, and gives the values it would hand off; nothing for a
 // path that names no mail file. Fails as ReadMailFile does.
-std::optional<MailFields> ReadMailFileLines(platform::Desktop& desktop, const std::u16string& path,
+std::optional<MailFields> ReadMailFileLines(platform::MailFileAccess& files, const std::u16string& path,
                                             ReadingEvents& events);
 
 }  // namespace mailfile

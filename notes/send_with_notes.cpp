@@ -6,7 +6,7 @@
 namespace notes {
 
 using platform::AutomationObject;
-using platform::Desktop;
+using platform::ClientDesktop;
 using platform::ObjectRef;
 using platform::Value;
 
@@ -14,19 +14,20 @@ namespace {
 
 constexpr std::int16_t kEmbedAttachment = 1454;
 
-void EmbedWhenFound(Desktop& desktop, AutomationObject& richTextItem, const std::u16string& path) {
+void EmbedWhenFound(ClientDesktop& desktop, AutomationObject& richTextItem, const std::u16string& path) {
   if (path.empty()) return;
   if (desktop.FindFileName(path).empty()) return;
   // Notes opens the file itself: it gets the file that was found, whatever its current folder.
   const std::u16string clientPath = platform::AttachmentPathForClient(desktop, path);
+  const std::u16string fileName = desktop.FindFileName(path);
   desktop.CallMethod(richTextItem, u"EMBEDOBJECT",
                      {Value::Int16(kEmbedAttachment), Value::String(u""), Value::StringByRef(clientPath),
-                      Value::String(desktop.FindFileName(path))});
+                      Value::String(fileName)});
 }
 
 }  // namespace
 
-void ActivateNotesWindow(Desktop& desktop) {
+void ActivateNotesWindow(ClientDesktop& desktop) {
   ObjectRef session = desktop.CreateAutomationObject(u"Notes.NotesSession");
   desktop.PumpMessages();
   desktop.PumpMessages();
@@ -38,7 +39,7 @@ void ActivateNotesWindow(Desktop& desktop) {
   session.reset();
 }
 
-platform::HandOff SendWithNotes(Desktop& desktop, const std::u16string& subject, const std::u16string& address,
+platform::HandOff SendWithNotes(ClientDesktop& desktop, const std::u16string& subject, const std::u16string& address,
                                 const platform::NullableString& copyTo, const std::u16string& blindCopyTo,
                                 const std::u16string& body, const std::u16string& attachment,
                                 const std::u16string& secondAttachment) {
@@ -85,7 +86,7 @@ platform::HandOff SendWithNotes(Desktop& desktop, const std::u16string& subject,
   return outcome;
 }
 
-platform::HandOff ComposeNotesMemo(Desktop& desktop, mailfile::MailFields& fields) {
+platform::HandOff ComposeNotesMemo(ClientDesktop& desktop, mailfile::MailFields& fields) {
   return SendWithNotes(desktop, fields.subject, fields.address, platform::NullableString(), std::u16string(),
                        fields.body, fields.attachment, std::u16string());
 }

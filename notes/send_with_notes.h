@@ -12,16 +12,16 @@ namespace notes {
 // Creates and drops a session so that Notes is running, lets waiting window
 // messages through twice, then maximises the Notes main window and brings it
 // to the front when there is one. A failed creation passes to the caller.
-void ActivateNotesWindow(platform::Desktop& desktop);
+void ActivateNotesWindow(platform::ClientDesktop& desktop);
 
 // Never throws: every failure is reported in one critical box. Gives how the
 // hand-off ended.
-platform::HandOff SendWithNotes(platform::Desktop& desktop, const std::u16string& subject,
+platform::HandOff SendWithNotes(platform::ClientDesktop& desktop, const std::u16string& subject,
                                 const std::u16string& address, const platform::NullableString& copyTo,
                                 const std::u16string& blindCopyTo, const std::u16string& body,
                                 const std::u16string& attachment, const std::u16string& secondAttachment);
 
 // Quorvel's composer as the reader calls it.
-platform::HandOff ComposeNotesMemo(platform::Desktop& desktop, mailfile::MailFields& fields);
+platform::HandOff ComposeNotesMemo(platform::ClientDesktop& desktop, mailfile::MailFields& fields);
 
 }  // namespace notes

@@ -5,7 +5,7 @@
 
 namespace outlook {
 
-using platform::Desktop;
+using platform::ClientDesktop;
 using platform::ObjectRef;
 using platform::Value;
 
@@ -15,8 +15,9 @@ constexpr std::int16_t kMailItem = 0;
 
 }  // namespace
 
-platform::HandOff SendWithOutlook(Desktop& desktop, const std::u16string& subject, const std::u16string& attachment,
-                                  const std::u16string& address, const std::u16string& body) {
+platform::HandOff SendWithOutlook(ClientDesktop& desktop, const std::u16string& subject,
+                                  const std::u16string& attachment, const std::u16string& address,
+                                  const std::u16string& body) {
   ObjectRef application;
   ObjectRef mailItem;
   platform::HandOff outcome = platform::HandOff::Completed;
@@ -45,7 +46,7 @@ platform::HandOff SendWithOutlook(Desktop& desktop, const std::u16string& subjec
   return outcome;
 }
 
-platform::HandOff ComposeOutlookItem(Desktop& desktop, mailfile::MailFields& fields) {
+platform::HandOff ComposeOutlookItem(ClientDesktop& desktop, mailfile::MailFields& fields) {
   return SendWithOutlook(desktop, fields.subject, fields.attachment, fields.address, fields.body);
 }
 

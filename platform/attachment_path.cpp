@@ -8,9 +8,9 @@ bool IsFullyQualified(std::u16string_view path) {
   return path.size() >= 3 && isDriveLetter(path[0]) && path[1] == u':' && path[2] == u'\\';
 }
 
-std::u16string AttachmentPathForClient(Desktop& desktop, const std::u16string& path) {
+std::u16string AttachmentPathForClient(AttachmentLookup& lookup, const std::u16string& path) {
   if (IsFullyQualified(path)) return path;
-  return desktop.FullPathName(path);
+  return lookup.FullPathName(path);
 }
 
 }  // namespace platform

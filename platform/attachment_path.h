@@ -16,6 +16,6 @@ bool IsFullyQualified(std::u16string_view path);
 // The path to hand the mail client for an attachment that passed the lookup:
 // a fully qualified one exactly as written, any other as the full path of the
 // file the lookup found, resolved against this program's current folder.
-std::u16string AttachmentPathForClient(Desktop& desktop, const std::u16string& path);
+std::u16string AttachmentPathForClient(AttachmentLookup& lookup, const std::u16string& path);
 
 }  // namespace platform

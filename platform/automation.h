@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/failure.h"
 
@@ -35,22 +36,30 @@ class AutomationObject {
 };
 using ObjectRef = std::unique_ptr<AutomationObject>;
 
-// One argument of a late-bound call. It refers to the caller's text and
-// objects, so it lives only for the statement that makes the call.
+// One argument of a late-bound call. It borrows: it holds a view of the
+// caller's text and pointers to the caller's variable and objects, copying
+// nothing (a body can be hundreds of megabytes). Make it in the statement that
+// makes the call, from text and objects that outlive that statement; a string
+// the argument list would have to keep alive goes into a named local first,
+// which is why temporary strings do not compile here.
 class Value {
  public:
   enum class Kind { String, StringByRef, NullString, Int16, Boolean, ObjectByRef, Missing };
 
-  static Value String(std::u16string_view text) { return Value(Kind::String).WithText(text); }
-  static Value String(const NullableString& text) {
-    return text.IsNull() ? NullString() : String(std::u16string_view(text.Text()));
+  static Value String(std::u16string_view borrowed) { return Value(Kind::String).WithText(borrowed); }
+  template <class Text>
+    requires std::is_same_v<Text, std::u16string>
+  static Value String(Text&& temporary) = delete;
+  static Value String(const NullableString& borrowed) {
+    return borrowed.IsNull() ? NullString() : String(std::u16string_view(borrowed.Text()));
   }
   static Value StringByRef(const std::u16string& variable) {
     Value value(Kind::StringByRef);
-    value.text_ = variable;
+    value.borrowedText_ = variable;
     value.variable_ = &variable;
     return value;
   }
+  static Value StringByRef(const std::u16string&&) = delete;
   static Value NullString() { return Value(Kind::NullString); }
   static Value Int16(std::int16_t number) {
     Value value(Kind::Int16);
@@ -71,7 +80,7 @@ class Value {
 
   Kind GetKind() const { return kind_; }
   // String and StringByRef: the text; empty for the other kinds.
-  std::u16string_view Text() const { return text_; }
+  std::u16string_view Text() const { return borrowedText_; }
   // StringByRef: the caller's variable, which the call reaches by reference.
   const std::u16string* Variable() const { return variable_; }
   std::int16_t Int16Value() const { return int16_; }
@@ -80,13 +89,13 @@ class Value {
 
  private:
   explicit Value(Kind kind) : kind_(kind) {}
-  Value WithText(std::u16string_view text) && {
-    text_ = text;
+  Value WithText(std::u16string_view borrowed) && {
+    borrowedText_ = borrowed;
     return std::move(*this);
   }
 
   Kind kind_;
-  std::u16string_view text_;
+  std::u16string_view borrowedText_;
   const std::u16string* variable_ = nullptr;
   std::int16_t int16_ = 0;
   bool boolean_ = false;

@@ -1,7 +1,8 @@
-// Every service of the Windows desktop that the logic uses. The programs get
-// the Win32 implementation; the unit tests a recording fake. Every operation
-// that fails throws platform::Failure, or std::bad_alloc when it runs out of
-// memory.
+// The services of the Windows desktop that the logic uses, one interface per
+// kind of user: the reader, the composers and the shell. The programs get the
+// Win32 implementation of them all; the unit tests a recording fake. Every
+// operation that fails throws platform::Failure, or std::bad_alloc when it
+// runs out of memory.
 #pragma once
 
 #include <cstddef>
@@ -52,12 +53,30 @@ enum class NoFile {
   NoShare,
 };
 
-class Desktop {
+// The file-name lookup, shared by the reader (the mail file) and the
+// composers (the attachment).
+class FileLookup {
  public:
-  virtual ~Desktop() = default;
+  virtual ~FileLookup() = default;
+  // The name of the first normal file matching path (wildcards allowed), or "".
+  virtual std::u16string FindFileName(std::u16string_view path) = 0;
+};
 
-  // Automation. Members are looked up by name at every call; arguments are
-  // given in source order.
+// What the mail file reader uses: the lookup, the file opened for sequential
+// input, and its bytes decoded from the system's ANSI code page.
+class MailFileAccess : public virtual FileLookup {
+ public:
+  virtual std::unique_ptr<InputFile> OpenForInput(std::u16string_view path) = 0;
+  // The decoding is appended to text, which is left as it was if the
+  // decoding fails.
+  virtual void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) = 0;
+};
+
+// Late-bound automation. Members are looked up by name at every call;
+// arguments are given in source order.
+class Automation {
+ public:
+  virtual ~Automation() = default;
   virtual ObjectRef CreateAutomationObject(std::u16string_view progId) = 0;
   // A call whose result is not wanted.
   virtual void CallMethod(AutomationObject& object, std::u16string_view member,
@@ -68,31 +87,45 @@ class Desktop {
   // Reads a property that must hold an object.
   virtual ObjectRef GetObjectProperty(AutomationObject& object, std::u16string_view member) = 0;
   virtual void SetProperty(AutomationObject& object, std::u16string_view member, const Value& value) = 0;
+};
 
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
   // A modal box with one OK button, titled with the program's name.
   virtual void ShowMessage(std::u16string_view text, MessageStyle style) = 0;
-  // The name of the first normal file matching path (wildcards allowed), or "".
-  virtual std::u16string FindFileName(std::u16string_view path) = 0;
+};
+
+// The attachment's lookup: the file found, and the full path of a relative
+// path, for a mail client whose current folder is not this program's.
+class AttachmentLookup : public virtual FileLookup {
+ public:
   // The full path the system makes of path against the current folder, as
   // the lookup resolves it; wildcards, "." and ".." are resolved as it does.
   virtual std::u16string FullPathName(std::u16string_view path) = 0;
+};
+
+// What the composers use to hand a message to a mail client: automation, the
+// box that reports a failure, the attachment's lookup, and Notes' window.
+class ClientDesktop : public Automation, public MessageBoxes, public AttachmentLookup {
+ public:
   // Handles the window messages waiting for this thread, then returns.
   virtual void PumpMessages() = 0;
-  // The command line after the program's name, quotes and inner blanks kept.
-  virtual std::u16string CommandLineTail() = 0;
-  // The folder that holds the program's executable file.
-  virtual std::u16string ProgramFolder() = 0;
 
   // The user32 functions of the same names.
   virtual WindowHandle FindWindowA(const char* className, const char* windowName) = 0;
   virtual void ShowWindow(WindowHandle window, ShowCommand command) = 0;
   virtual void SetForegroundWindow(WindowHandle window) = 0;
+};
 
-  // The mail file: opened for sequential input, its bytes decoded from the
-  // system's ANSI code page. The decoding is appended to text, which is left
-  // as it was if the decoding fails.
-  virtual std::unique_ptr<InputFile> OpenForInput(std::u16string_view path) = 0;
-  virtual void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) = 0;
+// Everything the program uses, for the shell that reads the mail file and
+// hands it to a composer: the two above and what the process knows of itself.
+class Desktop : public ClientDesktop, public MailFileAccess {
+ public:
+  // The command line after the program's name, quotes and inner blanks kept.
+  virtual std::u16string CommandLineTail() = 0;
+  // The folder that holds the program's executable file.
+  virtual std::u16string ProgramFolder() = 0;
 };
 
 }  // namespace platform

@@ -2,18 +2,18 @@
 
 namespace platform {
 
-HandOff ReportFailure(Desktop& desktop, const Failure& failure, std::u16string_view notInstalledText) {
+HandOff ReportFailure(MessageBoxes& boxes, const Failure& failure, std::u16string_view notInstalledText) {
   if (failure.number == NumberOf(RuntimeError::CannotCreateObject)) {
-    desktop.ShowMessage(notInstalledText, MessageStyle::Critical);
+    boxes.ShowMessage(notInstalledText, MessageStyle::Critical);
     return HandOff::ClientNotInstalled;
   }
-  desktop.ShowMessage(GeneralErrorText(failure), MessageStyle::Critical);
+  boxes.ShowMessage(GeneralErrorText(failure), MessageStyle::Critical);
   return HandOff::Failed;
 }
 
-void ReportUnhandled(Desktop& desktop) noexcept {
+void ReportUnhandled(MessageBoxes& boxes) noexcept {
   try {
-    desktop.ShowMessage(GeneralErrorText(CurrentFailure()), MessageStyle::Critical);
+    boxes.ShowMessage(GeneralErrorText(CurrentFailure()), MessageStyle::Critical);
   } catch (...) {
     // No memory left for the text, or no box to be had: nothing to tell it with.
   }

@@ -13,12 +13,12 @@ enum class HandOff { Completed, ClientNotInstalled, Failed };
 // 429, whichever step raised it, otherwise the general message. Both critical.
 // Gives how the hand-off ended: ClientNotInstalled after the first box,
 // Failed after the second.
-HandOff ReportFailure(Desktop& desktop, const Failure& failure, std::u16string_view notInstalledText);
+HandOff ReportFailure(MessageBoxes& boxes, const Failure& failure, std::u16string_view notInstalledText);
 
 // Called from a handler that nothing may pass, at the edge of the program:
 // the exception being handled (see CurrentFailure) told in one critical box
 // with the general message. A box that cannot be shown leaves nothing to
 // tell it with.
-void ReportUnhandled(Desktop& desktop) noexcept;
+void ReportUnhandled(MessageBoxes& boxes) noexcept;
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 # Installs what building and testing need on Debian, once; later runs only check.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           mingw-w64 wine wine64 wine32:i386 fonts-wine xvfb xauth x11-utils imagemagick zip wixl msitools binutils-mingw-w64 python3
           python3-yaml osslsigncode openssl valgrind)
 

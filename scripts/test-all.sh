@@ -152,21 +152,25 @@ else
   rm -rf "$elsewhere"
 fi
 
-# count_checks NAME SECONDS COMMAND...: runs a test that prints one ok: or
-# FAIL: line per check and adds them to the totals; one that fails without a
-# FAIL: line, or runs out of time, counts as one failure more.
+# count_checks NAME SECONDS COMMAND...: runs a test that prints one ok:,
+# FAIL: or skipped: line per check and adds them to the totals; one that fails
+# without a FAIL: line, or runs out of time, counts as one failure more.
 count_checks() {
-  local name=$1 seconds=$2 log="$log_dir/$1.log" ok bad start=$SECONDS
+  local name=$1 seconds=$2 log="$log_dir/$1.log" ok bad left start=$SECONDS
   shift 2
   timeout "$seconds" "$@" >"$log" 2>&1
   local status=$?
-  ok=$(grep -c '^ok:' "$log") bad=$(grep -c '^FAIL:' "$log")
+  ok=$(grep -c '^ok:' "$log") bad=$(grep -c '^FAIL:' "$log") left=$(grep -c '^skipped:' "$log")
   [ "$status" -ne 0 ] && [ "$bad" -eq 0 ] && { tail -n 5 "$log"; bad=1; }
-  grep '^FAIL:' "$log"
-  echo "$name: $ok passed, $bad failed in $((SECONDS - start)) s, see $log"
+  grep '^FAIL:\|^skipped:' "$log"
+  echo "$name: $ok passed, $bad failed, $left skipped in $((SECONDS - start)) s, see $log"
   passed=$((passed + ok))
   failed=$((failed + bad))
+  skipped=$((skipped + left))
 }
+
+step "the C++ sources are formatted as .clang-format says"
+count_checks format 300 bash scripts/format-check.sh
 
 step "the winget manifests describe the packages"
 count_checks winget 120 python3 tests/scripts/winget_test.py build/release

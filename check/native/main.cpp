@@ -17,8 +17,8 @@
 
 #include "check/mail_file_check.h"
 #include "mailfile/unicode_text.h"
+#include "platform/desktop.h"
 #include "platform/failure.h"
-#include "platform/reader_only_desktop.h"
 #include "platform/windows1252.h"
 
 namespace {
@@ -128,9 +128,9 @@ class AnsiCodePage {
   std::unique_ptr<void, IconvClose> converter_;
 };
 
-class NativeDesktop final : public platform::ReaderOnlyDesktop {
+class NativeFiles final : public platform::MailFileAccess {
  public:
-  explicit NativeDesktop(AnsiCodePage& codePage) : codePage_(codePage) {}
+  explicit NativeFiles(AnsiCodePage& codePage) : codePage_(codePage) {}
 
   // A regular file is a normal file; anything else is none.
   std::u16string FindFileName(std::u16string_view path) override {
@@ -155,10 +155,10 @@ class NativeDesktop final : public platform::ReaderOnlyDesktop {
 
 class NativeSystem final : public check::System {
  public:
-  platform::Desktop& Desktop() override { return desktop_; }
+  platform::MailFileAccess& Files() override { return files_; }
   bool SelectCodePage(unsigned codePage) override { return codePage_.Select(codePage); }
   unsigned CodePage() override { return codePage_.Number(); }
-  bool LooksUpFiles() override { return false; }
+  platform::AttachmentLookup* Attachments() override { return nullptr; }
 
   std::u16string WhyNoFile(std::u16string_view path) override {
     struct stat status {};
@@ -200,7 +200,7 @@ class NativeSystem final : public check::System {
   }
 
   AnsiCodePage codePage_;
-  NativeDesktop desktop_{codePage_};
+  NativeFiles files_{codePage_};
   std::map<unsigned, AnsiCodePage> otherCodePages_;
 };
 

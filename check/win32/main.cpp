@@ -75,7 +75,7 @@ void Write(DWORD which, std::u16string_view text) {
 
 class Win32System final : public check::System {
  public:
-  platform::Desktop& Desktop() override { return desktop_; }
+  platform::MailFileAccess& Files() override { return desktop_; }
 
   bool SelectCodePage(unsigned codePage) override {
     if (!IsValidCodePage(codePage)) return false;
@@ -84,7 +84,7 @@ class Win32System final : public check::System {
   }
 
   unsigned CodePage() override { return desktop_.codePage == CP_ACP ? GetACP() : desktop_.codePage; }
-  bool LooksUpFiles() override { return true; }
+  platform::AttachmentLookup* Attachments() override { return &desktop_; }
 
   // The lookup's own answer for path, which the check asked before.
   std::u16string WhyNoFile(std::u16string_view path) override {

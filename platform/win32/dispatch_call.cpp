@@ -74,11 +74,11 @@ class ArgumentList {
       case Value::Kind::String:
       case Value::Kind::NullString:
         // The null BSTR is a value of its own, distinct from the empty one.
-        argument.bstrVal = value.GetKind() == Value::Kind::String ? UniqueBstr(value.Text()).Release() : nullptr;
+        argument.bstrVal = value.GetKind() == Value::Kind::String ? UniqueBstr(value.Text()).Detach() : nullptr;
         argument.vt = VT_BSTR;
         break;
       case Value::Kind::StringByRef:
-        variable.bstrVal = UniqueBstr(value.Text()).Release();
+        variable.bstrVal = UniqueBstr(value.Text()).Detach();
         variable.vt = VT_BSTR;
         break;
       case Value::Kind::Int16:
@@ -91,7 +91,7 @@ class ArgumentList {
         break;
       case Value::Kind::ObjectByRef:
         // A reference of the call's own: the callee may replace it.
-        variable.pdispVal = ComPtr<IDispatch>::Share(&DispatchOf(*value.Object())).Release();
+        variable.pdispVal = ComPtr<IDispatch>::Share(&DispatchOf(*value.Object())).Detach();
         variable.vt = VT_DISPATCH;
         break;
       case Value::Kind::Missing:

@@ -28,9 +28,9 @@ class UniqueResource {
  public:
   UniqueResource() = default;
   explicit UniqueResource(Handle owned) : handle_(owned) {}
-  UniqueResource(UniqueResource&& other) noexcept : handle_(other.Release()) {}
+  UniqueResource(UniqueResource&& other) noexcept : handle_(other.Detach()) {}
   UniqueResource& operator=(UniqueResource&& other) noexcept {
-    if (this != std::addressof(other)) Reset(other.Release());
+    if (this != std::addressof(other)) Reset(other.Detach());
     return *this;
   }
   UniqueResource(const UniqueResource&) = delete;
@@ -40,8 +40,9 @@ class UniqueResource {
   Handle Get() const { return handle_; }
   bool Valid() const { return Holds(handle_); }
   explicit operator bool() const { return Valid(); }
-  // Hands the handle over to the caller, who releases it.
-  Handle Release() { return std::exchange(handle_, Handle{}); }
+  // Hands the handle over to the caller, who releases it; this owner releases
+  // nothing. Not named Release: on a COM pointer that name lets go of the object.
+  [[nodiscard]] Handle Detach() { return std::exchange(handle_, Handle{}); }
   void Reset(Handle owned = Handle{}) {
     if (const Handle old = std::exchange(handle_, owned); Holds(old)) Free(old);
   }
@@ -114,11 +115,11 @@ class UniqueBstr : public UniqueResource<BSTR, FreeBstr> {
 class UniqueVariant {
  public:
   UniqueVariant() { VariantInit(&variant_); }
-  UniqueVariant(UniqueVariant&& other) noexcept : variant_(other.Release()) {}
+  UniqueVariant(UniqueVariant&& other) noexcept : variant_(other.Detach()) {}
   UniqueVariant& operator=(UniqueVariant&& other) noexcept {
     if (this != std::addressof(other)) {
       Clear();
-      variant_ = other.Release();
+      variant_ = other.Detach();
     }
     return *this;
   }
@@ -128,8 +129,8 @@ class UniqueVariant {
 
   VARIANT& Get() { return variant_; }
   const VARIANT& Get() const { return variant_; }
-  // Hands the value over to the caller, who clears it.
-  VARIANT Release() {
+  // Hands the value over to the caller, who clears it; this owner clears nothing.
+  [[nodiscard]] VARIANT Detach() {
     const VARIANT value = variant_;
     VariantInit(&variant_);
     return value;

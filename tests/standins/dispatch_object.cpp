@@ -97,7 +97,7 @@ Outcome Outcome::Text(std::wstring_view text) {
   Outcome outcome;
   VARIANT* value = &outcome.value;
   value->vt = VT_BSTR;
-  value->bstrVal = UniqueBstr(text).Release();
+  value->bstrVal = UniqueBstr(text).Detach();
   return outcome;
 }
 
@@ -235,8 +235,8 @@ HRESULT StandinObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
       *exception = EXCEPINFO{};
       exception->wCode = outcome.wCode;
       exception->scode = outcome.wCode != 0 ? 0 : outcome.scode;
-      exception->bstrSource = UniqueBstr(server_.Definition().clientName).Release();
-      if (outcome.description) exception->bstrDescription = UniqueBstr(*outcome.description).Release();
+      exception->bstrSource = UniqueBstr(server_.Definition().clientName).Detach();
+      if (outcome.description) exception->bstrDescription = UniqueBstr(*outcome.description).Detach();
     }
     return DISP_E_EXCEPTION;
   }
@@ -245,7 +245,7 @@ HRESULT StandinObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
     return outcome.result;
   }
   if (result != nullptr) {
-    *result = outcome.value.Release();
+    *result = outcome.value.Detach();
   }
   return S_OK;
 }

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/owners.h"
-#include "settings.h"
+#include "text.h"
 
 namespace standins {
 
@@ -15,7 +15,7 @@ void Journal::Write(std::wstring_view line) const {
   UniqueHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return;
-  const std::string bytes = ToUtf8(line) + "\n";
+  const std::string bytes = wine_tests::ToUtf8(line) + "\n";
   DWORD written = 0;
   WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "platform/win32/owners.h"
+#include "class_registration.h"
 #include "same_name.h"
 
 namespace standins {
 namespace {
 
-void CloseKey(HKEY key) { RegCloseKey(key); }
-using UniqueKey = platform::win32::UniqueResource<HKEY, CloseKey>;
+using wine_tests::DeleteClassesKey;
+using wine_tests::GuidText;
+using wine_tests::SetClassesValue;
 
 constexpr StandinClass kNotesClasses[] = {
     {L"NotesSession", L"Notes.NotesSession", L"Notes stand-in session"},
@@ -20,43 +21,27 @@ constexpr StandinClass kOutlookClasses[] = {
     {L"Application", L"Outlook.Application", L"Outlook stand-in application"},
 };
 
-std::wstring ClsidText(const CLSID& clsid) {
-  wchar_t text[40] = {};
-  StringFromGUID2(clsid, text, 40);
-  return text;
-}
-
-bool SetValue(const std::wstring& keyPath, const wchar_t* name, const std::wstring& value) {
-  UniqueKey key;
-  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  return RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-}
-
 void Unregister(const StandinClass& standin) {
   if (const std::optional<CLSID> clsid = RegisteredClsid(standin)) {
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + ClsidText(*clsid)).c_str());
+    DeleteClassesKey(L"CLSID\\" + GuidText(*clsid));
   }
-  RegDeleteTreeW(HKEY_CLASSES_ROOT, std::wstring(standin.progId).c_str());
+  DeleteClassesKey(std::wstring(standin.progId));
 }
 
 bool Register(const StandinClass& standin, const std::wstring& serverPath, ServerKind kind) {
   Unregister(standin);
   CLSID clsid{};
   if (FAILED(CoCreateGuid(&clsid))) return false;
-  const std::wstring clsidKey = L"CLSID\\" + ClsidText(clsid);
+  const std::wstring clsidKey = L"CLSID\\" + GuidText(clsid);
   const std::wstring progIdKey(standin.progId);
   const bool server = kind == ServerKind::Local
-                          ? SetValue(clsidKey + L"\\LocalServer32", nullptr, L"\"" + serverPath + L"\"")
-                          : SetValue(clsidKey + L"\\InprocServer32", nullptr, serverPath) &&
-                                SetValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
-  return server && SetValue(clsidKey, nullptr, std::wstring(standin.description)) &&
-         SetValue(clsidKey + L"\\ProgID", nullptr, progIdKey) &&
-         SetValue(progIdKey, nullptr, std::wstring(standin.description)) &&
-         SetValue(progIdKey + L"\\CLSID", nullptr, ClsidText(clsid));
+                          ? SetClassesValue(clsidKey + L"\\LocalServer32", nullptr, L"\"" + serverPath + L"\"")
+                          : SetClassesValue(clsidKey + L"\\InprocServer32", nullptr, serverPath) &&
+                                SetClassesValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
+  return server && SetClassesValue(clsidKey, nullptr, std::wstring(standin.description)) &&
+         SetClassesValue(clsidKey + L"\\ProgID", nullptr, progIdKey) &&
+         SetClassesValue(progIdKey, nullptr, std::wstring(standin.description)) &&
+         SetClassesValue(progIdKey + L"\\CLSID", nullptr, GuidText(clsid));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // Registration of the stand-in classes under the mail clients' ProgIDs.
 //
-// The keys go to HKEY_CLASSES_ROOT: Wine's COM reads its classes from the
-// machine's Software\Classes only and ignores per-user classes in
-// HKCU\Software\Classes. Every registration makes new class identifiers:
+// The keys go where Wine's COM reads them (class_registration.h). Every
+// registration makes new class identifiers:
 // Wine's rpcss keeps the class object of a local server that was killed
 // instead of ending normally, and hands it out again, so that a fixed class
 // identifier would stay unreachable until the wineserver restarts.

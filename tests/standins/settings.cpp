@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "journal_text.h"
+#include "text.h"
 #include "platform/win32/owners.h"
 
 namespace standins {
@@ -73,23 +74,6 @@ std::wstring EscapeForSettings(std::wstring_view text) {
 
 }  // namespace
 
-std::string ToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-std::wstring FromUtf8(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
 std::wstring FormatSettings(const Settings& settings) {
   std::wstring text;
   if (!settings.journalPath.empty()) text += L"journal=" + settings.journalPath + L"\n";
@@ -146,14 +130,14 @@ Settings ReadSettingsFile(const std::wstring& path) {
   char buffer[4096];
   DWORD read = 0;
   while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-  return ParseSettings(FromUtf8(bytes));
+  return ParseSettings(wine_tests::FromUtf8(bytes));
 }
 
 bool WriteSettingsFile(const std::wstring& path, const Settings& settings) {
   UniqueHandle file(
       CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return false;
-  const std::string bytes = ToUtf8(FormatSettings(settings));
+  const std::string bytes = wine_tests::ToUtf8(FormatSettings(settings));
   DWORD written = 0;
   return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
          written == bytes.size();

@@ -77,7 +77,4 @@ std::wstring ModuleFolder();
 // Its full path.
 std::wstring ModulePath();
 
-std::string ToUtf8(std::wstring_view text);
-std::wstring FromUtf8(std::string_view text);
-
 }  // namespace standins

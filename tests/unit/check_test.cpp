@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "fake_desktop.h"
+#include "rows.h"
 
 namespace {
 
 using platform::RuntimeError;
 using testing_support::FakeDesktop;
-using testing_support::Utf8;
+using testing_support::RowNamed;
+using testing_support::Utf8Of;
 using namespace std::string_literals;
 
 class FakeSystem final : public check::System {
@@ -20,10 +22,10 @@ class FakeSystem final : public check::System {
   std::u16string output;
   std::u16string error;
 
-  platform::Desktop& Desktop() override { return desktop; }
+  platform::MailFileAccess& Files() override { return desktop; }
   bool SelectCodePage(unsigned codePage) override { return codePage == 1252; }
   unsigned CodePage() override { return 1252; }
-  bool LooksUpFiles() override { return looksUpFiles; }
+  platform::AttachmentLookup* Attachments() override { return looksUpFiles ? &desktop : nullptr; }
   // Code page 850, for the bytes the rows use.
   bool AppendDecodedIn(unsigned codePage, std::u16string& text, std::string_view bytes) override {
     if (codePage != 850) return false;
@@ -187,7 +189,7 @@ void PrintTo(const CheckCase& checkCase, std::ostream* out) { *out << checkCase.
 
 std::optional<mailfile::MailFields> handedOff;
 
-platform::HandOff KeepFields(platform::Desktop&, mailfile::MailFields& fields) {
+platform::HandOff KeepFields(mailfile::MailFields& fields) {
   handedOff = fields;
   return platform::HandOff::Completed;
 }
@@ -211,16 +213,16 @@ TEST_P(CheckMailFileTest, FindsWhatTheRowSaysAndShowsWhatTheReaderHandsOff) {
   std::vector<std::string> found;
   for (const check::Finding& finding : outcome.findings) {
     found.push_back(std::to_string(finding.line) +
-                    (finding.severity == check::Severity::Warning ? " warning: " : " note: ") + Utf8(finding.text));
+                    (finding.severity == check::Severity::Warning ? " warning: " : " note: ") + Utf8Of(finding.text));
   }
   ASSERT_EQ(found.size(), checkCase.findings.size()) << testing::PrintToString(found);
   for (std::size_t at = 0; at < found.size(); ++at) {
     EXPECT_TRUE(found[at].starts_with(checkCase.findings[at])) << found[at];
   }
   EXPECT_EQ(outcome.exitCode, checkCase.exitCode);
-  EXPECT_NE(outcome.output.find(u"MailFileCheck: "), std::u16string::npos) << Utf8(outcome.output);
+  EXPECT_NE(outcome.output.find(u"MailFileCheck: "), std::u16string::npos) << Utf8Of(outcome.output);
   if (checkCase.countLine) {
-    EXPECT_TRUE(Utf8(outcome.output).ends_with(checkCase.countLine + "\n"s));
+    EXPECT_TRUE(Utf8Of(outcome.output).ends_with(checkCase.countLine + "\n"s));
   }
 
   // Where nothing is looked up, the native build finds the same.
@@ -251,9 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckMailFileTest, testing::ValuesIn(kCheckCases
 
 TEST(CheckMailFile, ShowsTheValuesAndTheFindingsNamedByThePathAsGiven) {
   FakeSystem system;
-  Arrange(system.desktop, kCheckCases[15]);
+  Arrange(system.desktop, RowNamed(kCheckCases, "RelativeAttachmentFound"));
   check::RunCheck(std::vector<std::u16string>{u"C:\\mail.txt"}, system);
-  EXPECT_EQ(Utf8(system.output),
+  EXPECT_EQ(Utf8Of(system.output),
             "Mail file   C:\\mail.txt\nRead as     ANSI, code page 1252\nAddress     \"a@b\"\nSubject     \"Hi\"\n"
             "Body        (none)\nAttachment  \"report.pdf\"\n            attached as \"C:\\Work\\report.pdf\"\n\n"
             "C:\\mail.txt:4: note: the attachment \"report.pdf\" is a relative path, resolved here against the current "
@@ -283,16 +285,16 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
        "\nMailFileCheck: 3 files, 0 warnings, 0 notes; 1 could not be read; 1 named no mail file\n"},
   };
   for (const CommandCase& command : cases) {
-    SCOPED_TRACE(Utf8(command.arguments.empty() ? u"" : command.arguments[0]));
+    SCOPED_TRACE(Utf8Of(command.arguments.empty() ? u"" : command.arguments[0]));
     FakeSystem system;
-    Arrange(system.desktop, kCheckCases[0]);
+    Arrange(system.desktop, RowNamed(kCheckCases, "CleanFileWithFullPathFound"));
     system.desktop.fileNames[u"C:\\locked.txt"] = u"locked.txt";
     system.desktop.mailFiles[u"C:\\locked.txt"].bytes = "";
     system.desktop.FailWhen("open \"C:\\locked.txt\"", platform::MakeFailure(RuntimeError::PermissionDenied));
     EXPECT_EQ(check::RunCheck(command.arguments, system), command.exitCode);
-    EXPECT_TRUE(Utf8(system.output.empty() ? system.error : system.output).starts_with(command.output))
-        << Utf8(system.output) << Utf8(system.error);
-    EXPECT_TRUE(Utf8(system.output).ends_with(command.closing)) << Utf8(system.output);
+    EXPECT_TRUE(Utf8Of(system.output.empty() ? system.error : system.output).starts_with(command.output))
+        << Utf8Of(system.output) << Utf8Of(system.error);
+    EXPECT_TRUE(Utf8Of(system.output).ends_with(command.closing)) << Utf8Of(system.output);
   }
 }
 

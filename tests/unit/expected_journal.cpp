@@ -26,7 +26,7 @@ std::string Describe(const Argument& argument, const Names& names) {
 }
 
 std::string Line(const Step& step, const Names& names, platform::WindowHandle window) {
-  const std::string member = Utf8(step.member);
+  const std::string member = Utf8Of(step.member);
   const std::string made = step.makes.empty() ? "" : " -> " + member;
   switch (step.kind) {
     case Step::Kind::Create: return "create " + member;
@@ -59,7 +59,7 @@ std::vector<std::string> JournalOf(const std::vector<oracles::Step>& steps, plat
   std::vector<std::string> lines;
   for (const Step& step : steps) {
     lines.push_back(Line(step, names, notesWindow) + (step.failed ? " FAILS" : ""));
-    if (!step.makes.empty()) names[step.makes] = Utf8(step.member);
+    if (!step.makes.empty()) names[step.makes] = Utf8Of(step.member);
   }
   return lines;
 }

@@ -45,7 +45,7 @@ std::string Describe(const platform::Value& value) {
 
 std::string DescribeCall(std::string_view verb, platform::AutomationObject& object, std::u16string_view member,
                          std::initializer_list<platform::Value> arguments) {
-  std::string line = std::string(verb) + " " + NameOf(object) + "." + Utf8(member) + "(";
+  std::string line = std::string(verb) + " " + NameOf(object) + "." + Utf8Of(member) + "(";
   bool first = true;
   for (const platform::Value& argument : arguments) {
     if (!first) line += ", ";
@@ -83,39 +83,25 @@ class FakeInputFile final : public platform::InputFile {
 
 }  // namespace
 
-std::string Utf8(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string Quoted(std::u16string_view text) {
   std::string out = "\"";
-  for (char16_t c : text) {
+  std::size_t plainFrom = 0;  // a run of characters shown as they are, in UTF-8
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char16_t c = text[at];
+    if (c >= 0x20 && (c < 0x7F || c >= 0xA0)) continue;
+    out += Utf8Of(text.substr(plainFrom, at - plainFrom));
+    plainFrom = at + 1;
     if (c == u'\r') {
       out += "\\r";
     } else if (c == u'\n') {
       out += "\\n";
-    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+    } else {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
       out += escaped;
-    } else {
-      out += Utf8(std::u16string_view(&c, 1));
     }
   }
-  return out + "\"";
+  return out + Utf8Of(text.substr(plainFrom)) + "\"";
 }
 
 std::vector<LookupFailure> AttachmentLookupFailures() {
@@ -154,8 +140,8 @@ void FakeDesktop::Record(std::string line) {
 platform::ObjectRef FakeDesktop::MakeObject(std::string name) { return std::make_unique<FakeObject>(*this, name); }
 
 platform::ObjectRef FakeDesktop::CreateAutomationObject(std::u16string_view progId) {
-  Record("create " + Utf8(progId));
-  return MakeObject(Utf8(progId));
+  Record("create " + Utf8Of(progId));
+  return MakeObject(Utf8Of(progId));
 }
 
 void FakeDesktop::CallMethod(platform::AutomationObject& object, std::u16string_view member,
@@ -165,18 +151,18 @@ void FakeDesktop::CallMethod(platform::AutomationObject& object, std::u16string_
 
 platform::ObjectRef FakeDesktop::CallMethodForObject(platform::AutomationObject& object, std::u16string_view member,
                                                      std::initializer_list<platform::Value> arguments) {
-  Record(DescribeCall("call", object, member, arguments) + " -> " + Utf8(member));
-  return MakeObject(Utf8(member));
+  Record(DescribeCall("call", object, member, arguments) + " -> " + Utf8Of(member));
+  return MakeObject(Utf8Of(member));
 }
 
 platform::ObjectRef FakeDesktop::GetObjectProperty(platform::AutomationObject& object, std::u16string_view member) {
-  Record("get " + NameOf(object) + "." + Utf8(member) + " -> " + Utf8(member));
-  return MakeObject(Utf8(member));
+  Record("get " + NameOf(object) + "." + Utf8Of(member) + " -> " + Utf8Of(member));
+  return MakeObject(Utf8Of(member));
 }
 
 void FakeDesktop::SetProperty(platform::AutomationObject& object, std::u16string_view member,
                               const platform::Value& value) {
-  Record("set " + NameOf(object) + "." + Utf8(member) + " = " + Describe(value));
+  Record("set " + NameOf(object) + "." + Utf8Of(member) + " = " + Describe(value));
 }
 
 void FakeDesktop::ShowMessage(std::u16string_view text, platform::MessageStyle style) {

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "mailfile/unicode_text.h"
 #include "platform/desktop.h"
 
 namespace testing_support {
 
-std::string Utf8(std::u16string_view text);
+// Text for the journal and for a test's message: the reader's own UTF-8.
+using mailfile::Utf8Of;
 // Quotes text for the journal with control characters made visible.
 std::string Quoted(std::u16string_view text);
 

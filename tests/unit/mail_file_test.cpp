@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_desktop.h"
+#include "rows.h"
 
 namespace {
 
@@ -15,10 +16,13 @@ using namespace std::string_literals;
 // What the composer received, or nothing when it was not called.
 std::optional<MailFields> handedOff;
 
-platform::HandOff RecordingComposer(platform::Desktop& desktop, MailFields& fields) {
-  static_cast<FakeDesktop&>(desktop).journal.push_back("compose");
-  handedOff = fields;
-  return platform::HandOff::Failed;
+// Reads the mail file at path and hands it to a composer that journals "compose".
+std::optional<platform::HandOff> ReadAndCompose(FakeDesktop& desktop, const std::u16string& path) {
+  return mailfile::ReadMailFile(desktop, path, [&](MailFields& fields) {
+    desktop.journal.push_back("compose");
+    handedOff = fields;
+    return platform::HandOff::Failed;
+  });
 }
 
 // Bytes of UTF-16 little-endian text, as PowerShell writes it, after the mark.
@@ -174,7 +178,7 @@ void ExpectReadGivesValuesOf(const ReadCase& readCase, const FakeDesktop::MailFi
   desktop.fileNames[u"C:\\mail.txt"] = u"mail.txt";
   desktop.mailFiles[u"C:\\mail.txt"] = file;
 
-  mailfile::ReadMailFile(desktop, u"C:\\mail.txt", RecordingComposer);
+  ReadAndCompose(desktop, u"C:\\mail.txt");
 
   ASSERT_TRUE(handedOff.has_value());
   EXPECT_EQ(handedOff->address, readCase.address);
@@ -220,8 +224,8 @@ TEST(ReadMailFileExampleWithExtraLines, BodyIsFiftyThreeCharactersWithoutALineFe
   handedOff.reset();
   FakeDesktop desktop;
   desktop.fileNames[u"m"] = u"m";
-  desktop.mailFiles[u"m"].bytes = kReadCases[0].bytes;
-  mailfile::ReadMailFile(desktop, u"m", RecordingComposer);
+  desktop.mailFiles[u"m"].bytes = testing_support::RowNamed(kReadCases, "ExampleWithExtraLines").bytes;
+  ReadAndCompose(desktop, u"m");
   ASSERT_TRUE(handedOff.has_value());
   EXPECT_EQ(handedOff->body.size(), 53u);
   EXPECT_EQ(handedOff->body.find(u'\n'), std::u16string::npos);
@@ -238,19 +242,19 @@ class ReadMailFileFlowTest : public testing::Test {
 };
 
 TEST_F(ReadMailFileFlowTest, EmptyPathReturnsWithoutLookingUp) {
-  EXPECT_EQ(mailfile::ReadMailFile(desktop, u"", RecordingComposer), std::nullopt);
+  EXPECT_EQ(ReadAndCompose(desktop, u""), std::nullopt);
   EXPECT_TRUE(desktop.journal.empty());
   EXPECT_FALSE(handedOff);
 }
 
 TEST_F(ReadMailFileFlowTest, PathThatNamesNoFileReturnsQuietly) {
-  EXPECT_EQ(mailfile::ReadMailFile(desktop, u"C:\\missing.txt", RecordingComposer), std::nullopt);
+  EXPECT_EQ(ReadAndCompose(desktop, u"C:\\missing.txt"), std::nullopt);
   EXPECT_EQ(desktop.journal, (std::vector<std::string>{"find \"C:\\missing.txt\" -> \"\""}));
   EXPECT_FALSE(handedOff);
 }
 
 TEST_F(ReadMailFileFlowTest, FileIsClosedBeforeTheHandOffWhoseEndItGives) {
-  EXPECT_EQ(mailfile::ReadMailFile(desktop, u"C:\\m.txt", RecordingComposer), platform::HandOff::Failed);
+  EXPECT_EQ(ReadAndCompose(desktop, u"C:\\m.txt"), platform::HandOff::Failed);
   EXPECT_EQ(desktop.journal, (std::vector<std::string>{"find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"",
                                                         "close", "compose"}));
 }
@@ -282,7 +286,7 @@ TEST_F(ReadMailFileFlowTest, FailuresLeaveTheReaderWithTheFileClosedAndNothingHa
     failing.mailFiles = desktop.mailFiles;
     failureCase.arrange(failing);
     handedOff.reset();
-    EXPECT_THROW(mailfile::ReadMailFile(failing, u"C:\\m.txt", RecordingComposer), platform::Failure);
+    EXPECT_THROW(ReadAndCompose(failing, u"C:\\m.txt"), platform::Failure);
     EXPECT_EQ(failing.journal, failureCase.journal);
     EXPECT_FALSE(handedOff);
   }
@@ -291,8 +295,8 @@ TEST_F(ReadMailFileFlowTest, FailuresLeaveTheReaderWithTheFileClosedAndNothingHa
 TEST_F(ReadMailFileFlowTest, EachReadStartsFromEmptyValues) {
   desktop.fileNames[u"C:\\empty.txt"] = u"empty.txt";
   desktop.mailFiles[u"C:\\empty.txt"].bytes = "";
-  mailfile::ReadMailFile(desktop, u"C:\\m.txt", RecordingComposer);
-  mailfile::ReadMailFile(desktop, u"C:\\empty.txt", RecordingComposer);
+  ReadAndCompose(desktop, u"C:\\m.txt");
+  ReadAndCompose(desktop, u"C:\\empty.txt");
   ASSERT_TRUE(handedOff);
   EXPECT_EQ(handedOff->subject, u"");
   EXPECT_EQ(handedOff->body, u"");

@@ -1,10 +1,12 @@
 #include "folders.h"
 
-#include <windows.h>
+#include <stdexcept>
 
 #include "platform/win32/owners.h"
 
 namespace wine_tests {
+
+using platform::win32::UniqueHandle;
 
 void DeleteTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found{};
@@ -20,6 +22,53 @@ void DeleteTree(const std::wstring& folder) {
     } while (FindNextFileW(search.Get(), &found));
   }
   RemoveDirectoryW(folder.c_str());
+}
+
+ScratchFolder::ScratchFolder() {
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  path_ = std::wstring(temp) + L"qz-scratch-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+          std::to_wstring(GetTickCount());
+  if (!CreateDirectoryW(path_.c_str(), nullptr)) throw std::runtime_error("cannot create the scratch folder");
+}
+
+ScratchFolder::ScratchFolder(std::wstring path) : path_(std::move(path)), removeAtEnd_(false) {
+  DeleteTree(path_);
+  CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+  if (removeAtEnd_) DeleteTree(path_);
+}
+
+std::wstring ScratchFolder::Path(std::wstring_view name) const {
+  return name.empty() ? path_ : path_ + L"\\" + std::wstring(name);
+}
+
+std::wstring ScratchFolder::Write(std::wstring_view name, std::string_view bytes, DWORD attributes) const {
+  const std::wstring path = Path(name);
+  {
+    const UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) throw std::runtime_error("cannot create a scratch file");
+    DWORD written = 0;
+    WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
+  if (attributes != FILE_ATTRIBUTE_NORMAL) SetFileAttributesW(path.c_str(), attributes);
+  return path;
+}
+
+std::wstring ScratchFolder::WriteHidden(std::wstring_view name, std::string_view bytes) const {
+  std::wstring path = Write(name, bytes, FILE_ATTRIBUTE_HIDDEN);
+  if ((GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0) return path;
+  DeleteFileW(path.c_str());
+  return Write(L"." + std::wstring(name), bytes);
+}
+
+std::wstring ScratchFolder::MakeFolder(std::wstring_view name) const {
+  const std::wstring path = Path(name);
+  CreateDirectoryW(path.c_str(), nullptr);
+  return path;
 }
 
 }  // namespace wine_tests

@@ -23,23 +23,23 @@ namespace documented = oracles::errors;
 class Files : public ::testing::Test {
  protected:
   Files() {
-    folder_.AddFile(L"mail.txt", "[SUBJECT]\r\nHello");
-    folder_.AddFile(L"hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
-    folder_.AddFile(L"system.txt", "", FILE_ATTRIBUTE_SYSTEM);
-    folder_.AddFile(L"readonly.txt", "", FILE_ATTRIBUTE_READONLY);
-    folder_.AddFolder(L"folder.txt");
-    folder_.AddFolder(L"mixed");
-    folder_.AddFile(L"mixed\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
-    folder_.AddFolder(L"mixed\\b-folder.txt");
-    folder_.AddFile(L"mixed\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
-    folder_.AddFile(L"mixed\\d-normal.txt");
-    folder_.AddFolder(L"nonormal");
-    folder_.AddFile(L"nonormal\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
-    folder_.AddFolder(L"nonormal\\b-folder.txt");
-    folder_.AddFile(L"nonormal\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
+    folder_.Write(L"mail.txt", "[SUBJECT]\r\nHello");
+    folder_.Write(L"hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
+    folder_.Write(L"system.txt", "", FILE_ATTRIBUTE_SYSTEM);
+    folder_.Write(L"readonly.txt", "", FILE_ATTRIBUTE_READONLY);
+    folder_.MakeFolder(L"folder.txt");
+    folder_.MakeFolder(L"mixed");
+    folder_.Write(L"mixed\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
+    folder_.MakeFolder(L"mixed\\b-folder.txt");
+    folder_.Write(L"mixed\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
+    folder_.Write(L"mixed\\d-normal.txt");
+    folder_.MakeFolder(L"nonormal");
+    folder_.Write(L"nonormal\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
+    folder_.MakeFolder(L"nonormal\\b-folder.txt");
+    folder_.Write(L"nonormal\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
   }
 
-  std::u16string In(const std::wstring& name) const { return Utf16(folder_.Path(name)); }
+  std::u16string In(const std::wstring& name) const { return FromWide(folder_.Path(name)); }
 
   platform::win32::Win32Desktop desktop_{u"DesktopTest"};
   ScratchFolder folder_;
@@ -98,7 +98,7 @@ TEST_F(Files, FullPathNameResolvesAgainstTheCurrentFolder) {
   std::wstring current(MAX_PATH, L'\0');
   current.resize(GetCurrentDirectoryW(MAX_PATH, current.data()));
   if (current.back() != L'\\') current += L'\\';
-  EXPECT_EQ(desktop_.FullPathName(u"in\\..\\a.pdf"), Utf16(current + L"a.pdf"));
+  EXPECT_EQ(desktop_.FullPathName(u"in\\..\\a.pdf"), FromWide(current + L"a.pdf"));
 }
 
 std::string ReadAll(platform::InputFile& file, std::size_t chunk) {
@@ -111,20 +111,20 @@ std::string ReadAll(platform::InputFile& file, std::size_t chunk) {
 TEST_F(Files, OpenForInputReadsTheWholeFileInAnyChunkSize) {
   std::string content;
   for (int line = 0; line < 5000; ++line) content += "line " + std::to_string(line) + "\r\n\xE4\0\n";
-  const std::wstring path = folder_.AddFile(L"long.txt", content);
+  const std::wstring path = folder_.Write(L"long.txt", content);
   for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64 * 1024}}) {
-    std::unique_ptr<platform::InputFile> file = desktop_.OpenForInput(Utf16(path));
+    std::unique_ptr<platform::InputFile> file = desktop_.OpenForInput(FromWide(path));
     EXPECT_EQ(file->SizeHint(), content.size());
     EXPECT_EQ(ReadAll(*file, chunk), content) << chunk;
   }
-  std::unique_ptr<platform::InputFile> empty = desktop_.OpenForInput(Utf16(folder_.AddFile(L"empty.txt")));
+  std::unique_ptr<platform::InputFile> empty = desktop_.OpenForInput(FromWide(folder_.Write(L"empty.txt")));
   EXPECT_EQ(empty->SizeHint(), 0u);
   EXPECT_EQ(ReadAll(*empty, 16), "");
 }
 
 TEST_F(Files, OpenForInputFailsWithANumberForWhatCannotBeRead) {
-  const std::wstring locked = folder_.AddFile(L"locked.txt", "x");
-  const std::wstring written = folder_.AddFile(L"written.txt", "x");
+  const std::wstring locked = folder_.Write(L"locked.txt", "x");
+  const std::wstring written = folder_.Write(L"written.txt", "x");
   UniqueHandle lockedHandle(
       CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   UniqueHandle writerHandle(CreateFileW(written.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -142,8 +142,8 @@ TEST_F(Files, OpenForInputFailsWithANumberForWhatCannotBeRead) {
       {"missing folder", In(L"missing\\mail.txt"), documented::PathNotFound},
       {"wildcards matching a file", In(L"mai?.txt"), documented::BadFileName},
       {"NUL inside the path", In(L"mail.txt") + std::u16string(u"\0x", 2), documented::BadFileName},
-      {"held by another program without sharing", Utf16(locked), documented::PermissionDenied},
-      {"being written by another program", Utf16(written), documented::PermissionDenied},
+      {"held by another program without sharing", FromWide(locked), documented::PermissionDenied},
+      {"being written by another program", FromWide(written), documented::PermissionDenied},
       {"folder", In(L"folder.txt"), documented::PathFileAccessError},
       {"the NUL device", u"NUL", documented::BadFileName},
   };
@@ -190,12 +190,12 @@ TEST_F(Files, PathsLongerThanMaxPathAreFoundAndRead) {
   };
   for (const LongCase& longCase : cases) {
     SCOPED_TRACE(longCase.what);
-    EXPECT_EQ(desktop_.FindFileName(Utf16(longCase.path)), u"long.txt");
-    std::unique_ptr<platform::InputFile> file = desktop_.OpenForInput(Utf16(longCase.path));
+    EXPECT_EQ(desktop_.FindFileName(FromWide(longCase.path)), u"long.txt");
+    std::unique_ptr<platform::InputFile> file = desktop_.OpenForInput(FromWide(longCase.path));
     EXPECT_EQ(ReadAll(*file, 64), "[BODY]");
   }
-  EXPECT_EQ(desktop_.FindFileName(Utf16(folder + L"\\lon?.t*")), u"long.txt");
-  EXPECT_EQ(desktop_.FindFileName(Utf16(folder + L"\\missing.txt")), u"");
+  EXPECT_EQ(desktop_.FindFileName(FromWide(folder + L"\\lon?.t*")), u"long.txt");
+  EXPECT_EQ(desktop_.FindFileName(FromWide(folder + L"\\missing.txt")), u"");
 }
 
 TEST(AppendDecodedAnsi, AppendsTheWholeSpanInTheAnsiCodePage) {

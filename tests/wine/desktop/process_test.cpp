@@ -9,7 +9,9 @@
 
 #include "platform/win32/owners.h"
 #include "platform/win32/win32_desktop.h"
+#include "process.h"
 #include "test_support.h"
+#include "text.h"
 
 namespace desktop_tests {
 namespace {
@@ -32,25 +34,18 @@ struct ProbeResult {
 };
 
 // Starts program with exactly this command line and reads what it reported.
-ProbeResult RunProbe(const ScratchFolder& folder, const std::wstring& program, std::wstring commandLine) {
+ProbeResult RunProbe(const ScratchFolder& folder, const std::wstring& program, const std::wstring& commandLine) {
   const std::wstring output = folder.Path(L"probe.out");
   DeleteFileW(output.c_str());
   SetEnvironmentVariableW(kProbeVariable, output.c_str());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  const BOOL created = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      nullptr, &startup, &started);
+  const wine_tests::StartedProgram probe(program, commandLine);
   SetEnvironmentVariableW(kProbeVariable, nullptr);
   ProbeResult result;
-  if (!created) {
-    ADD_FAILURE() << "cannot start the probe, error " << GetLastError();
+  if (!probe.Started()) {
+    ADD_FAILURE() << "cannot start the probe: " << wine_tests::Narrow(probe.StartFailure());
     return result;
   }
-  UniqueHandle process(started.hProcess);
-  UniqueHandle thread(started.hThread);
-  if (WaitForSingleObject(process.Get(), 30000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.Get(), 1);
+  if (!probe.WaitForEnd(std::chrono::seconds(30))) {
     ADD_FAILURE() << "the probe did not end";
     return result;
   }
@@ -99,7 +94,7 @@ TEST(ProgramFolder, IsTheFolderOfTheExecutable) {
   const std::u16string folder = desktop.ProgramFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_NE(folder.back(), u'\\');
-  const std::wstring program = std::wstring(folder.begin(), folder.end()) + L"\\" + kTestProgram;
+  const std::wstring program = platform::win32::ToWide(folder) + L"\\" + kTestProgram;
   const DWORD attributes = GetFileAttributesW(program.c_str());
   EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
@@ -254,7 +249,7 @@ TEST(ShowMessage, ShowsAModalBoxWithOneButtonTheIconAndTheProgramName) {
 
     ASSERT_NE(seen.box, nullptr);
     EXPECT_EQ(seen.title, L"Quorvel");
-    EXPECT_EQ(Utf16(seen.text), boxCase.text);
+    EXPECT_EQ(FromWide(seen.text), boxCase.text);
     EXPECT_EQ(seen.icon, boxCase.icon);
     EXPECT_EQ(seen.buttons, 1);
     EXPECT_TRUE(seen.okButton);

@@ -53,7 +53,7 @@ BusyRun RunBusy(const CaseFiles& files, Client client, const Fault& fault) {
 }
 
 CallTable TableFor(Client client, const CaseFiles& files) {
-  const Attachment attachment{files.Path(L"report.pdf"), L"report.pdf"};
+  const Attachment attachment = FoundAttachment(files.Path(L"report.pdf"), L"report.pdf");
   if (client == Client::Notes) {
     return NotesTable(SimpleMessage(attachment));
   }

@@ -2,30 +2,28 @@
 // stand-in mail clients, as GoogleTest cases. For the demo:
 // --wait-message-window (until a stand-in shows a composed message, at most
 // 30 s) and --close-standins (close what the stand-ins show and let them end).
-#include <windows.h>
-#include <objbase.h>
-
 #include <gtest/gtest.h>
 
 #include <string_view>
 
 #include "harness.h"
+#include "test_main.h"
 
-int wmain(int argc, wchar_t** argv) {
-  using namespace e2e;
+namespace {
+
+// Leaves both stand-ins registered after the cases, as the demo and a user
+// expect them.
+class StandinsLeftRegistered : public testing::Environment {
+ public:
+  void TearDown() override { e2e::RegisterAllStandins(); }
+};
+
+}  // namespace
+
+std::optional<int> wine_tests::RunInstead(int argc, wchar_t** argv) {
   const std::wstring_view only = argc == 2 ? argv[1] : L"";
-  if (only == L"--close-standins") return CloseStandinWindows();
-  if (only == L"--wait-message-window") return WaitForMessageWindow() ? 0 : 1;
-  testing::InitGoogleTest(&argc, argv);
-
-  // The stand-ins' own case creates stand-in objects itself.
-  struct Apartment {
-    Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    ~Apartment() { CoUninitialize(); }
-  } apartment;
-
-  const int status = RUN_ALL_TESTS();
-  // Leave both stand-ins registered, as the demo and a user expect them.
-  if (!GTEST_FLAG_GET(list_tests)) RegisterAllStandins();
-  return status;
+  if (only == L"--close-standins") return e2e::CloseStandinWindows();
+  if (only == L"--wait-message-window") return e2e::WaitForMessageWindow() ? 0 : 1;
+  testing::AddGlobalTestEnvironment(new StandinsLeftRegistered);
+  return std::nullopt;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/win32/wide_text.h"
 #include "same_name.h"
+#include "text.h"
 
 namespace e2e {
 
@@ -12,7 +14,7 @@ namespace {
 using oracles::Argument;
 using oracles::Step;
 
-std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
+using platform::win32::ToWide;
 
 // The stand-in numbers the objects of each kind: database#1. The window
 // activation's session is the first; the composer's comes after it.
@@ -24,7 +26,7 @@ std::wstring NameOf(const CallTable& table, const std::string& role) {
 
 // The stand-in's class for a ProgID, in its own letter case.
 std::wstring ClassOf(std::u16string_view progId) {
-  const std::wstring name = Wide(progId.substr(progId.find(u'.') + 1));
+  const std::wstring name = ToWide(progId.substr(progId.find(u'.') + 1));
   for (const wchar_t* standinClass : {L"NotesSession", L"NotesUIWorkspace", L"Application"}) {
     if (standins::SameName(name, standinClass)) return standinClass;
   }
@@ -34,9 +36,9 @@ std::wstring ClassOf(std::u16string_view progId) {
 std::wstring ValueText(const CallTable& table, const Argument& argument) {
   switch (argument.kind) {
     case Argument::Kind::Int16: return L"VT_I2 " + std::to_wstring(argument.number);
-    case Argument::Kind::String: return Bstr(Wide(argument.text));
+    case Argument::Kind::String: return Bstr(ToWide(argument.text));
     case Argument::Kind::NullString: return table.nullString;
-    case Argument::Kind::StringByRef: return BstrRef(Wide(argument.text));
+    case Argument::Kind::StringByRef: return BstrRef(ToWide(argument.text));
     case Argument::Kind::Boolean: return argument.number != 0 ? L"VT_BOOL -1" : L"VT_BOOL 0";
     case Argument::Kind::ObjectByRef: return L"VT_BYREF|VT_DISPATCH " + NameOf(table, argument.object);
   }
@@ -52,11 +54,11 @@ bool Seen(const Step& step) {
 std::wstring Target(const Step& step) {
   if (step.kind == Step::Kind::Create) return L"create:" + ClassOf(step.member);
   if (step.kind == Step::Kind::FindFile) return L"find";
-  return Wide(step.member);
+  return ToWide(step.member);
 }
 
 std::wstring Line(const CallTable& table, const Step& step) {
-  const std::wstring member = NameOf(table, step.object) + L"." + Wide(step.member);
+  const std::wstring member = NameOf(table, step.object) + L"." + ToWide(step.member);
   switch (step.kind) {
     case Step::Kind::Create: return L"create " + ClassOf(step.member);
     case Step::Kind::Get: return L"get " + member + L"()";
@@ -85,7 +87,7 @@ std::vector<std::wstring> Events(const CallTable& table, const std::vector<Step>
       continue;
     }
     events.push_back(fault->kind == standins::Fault::Kind::UnknownName
-                         ? L"lookup " + NameOf(table, step.object) + L"." + Wide(step.member) +
+                         ? L"lookup " + NameOf(table, step.object) + L"." + ToWide(step.member) +
                                L" -> DISP_E_UNKNOWNNAME [injected]"
                          : Line(table, step) + L" -> *");
     // A client that died sees nothing more, releases included.
@@ -176,8 +178,7 @@ std::wstring GeneralMessage(long number, const std::wstring& description) {
 }
 
 std::wstring GeneralMessage(const oracles::DocumentedError& error) {
-  const std::u16string text = oracles::ErrorBox(error);
-  return std::wstring(text.begin(), text.end());
+  return ToWide(oracles::ErrorBox(error));
 }
 
 standins::Fault MakeFault(std::wstring target, standins::Fault::Kind kind, long number,
@@ -192,9 +193,14 @@ standins::Fault MakeFault(std::wstring target, standins::Fault::Kind kind, long 
   return fault;
 }
 
-std::wstring JournalText(const Result& result) {
+std::wstring JournalText(const std::vector<std::wstring>& journal) {
   std::wstring text = L"journal:";
-  for (const std::wstring& line : result.journal) text += L"\n        " + line;
+  for (const std::wstring& line : journal) text += L"\n        " + line;
+  return text;
+}
+
+std::wstring JournalText(const Result& result) {
+  std::wstring text = JournalText(result.journal);
   for (const MessageBoxSeen& box : result.run.boxes) {
     text += L"\n      box: [" + box.title + L"] [" + box.text + L"] " + IconName(box.icon);
   }
@@ -219,7 +225,7 @@ bool AddCases(std::vector<TestCase> cases) {
   for (TestCase& one : cases) {
     // "hard.mail.binary_garbage" runs as HardMail.binary_garbage.
     std::string suite;
-    std::string name = standins::ToUtf8(one.name);
+    std::string name = wine_tests::ToUtf8(one.name);
     for (std::size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.')) {
       suite += static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))) + name.substr(1, dot - 1);
       name.erase(0, dot + 1);

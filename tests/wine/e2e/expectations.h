@@ -73,6 +73,7 @@ standins::Fault MakeFault(std::wstring target, standins::Fault::Kind kind, long 
                           std::optional<std::wstring> description = std::nullopt, int occurrence = 1);
 
 // The journal, the boxes and the end of a run, for the report of a failed case.
+std::wstring JournalText(const std::vector<std::wstring>& journal);
 std::wstring JournalText(const Result& result);
 
 struct TestCase {

@@ -14,6 +14,8 @@
 #include "expectations.h"
 #include "journal_text.h"
 #include "platform/win32/owners.h"
+#include "platform/win32/wide_text.h"
+#include "reference_reader.h"
 #include "tables.h"
 
 namespace e2e {
@@ -22,12 +24,8 @@ namespace {
 using platform::win32::UniqueHandle;
 using standins::Fault;
 
-struct Fields {
-  std::wstring address;
-  std::wstring subject;
-  std::wstring body;
-  std::wstring attachment;
-};
+using oracles::ReferenceFields;
+using oracles::ReferenceRead;
 
 // Text as the mail file holds it, in a code page.
 std::string Encoded(const std::wstring& text, UINT codePage) {
@@ -37,52 +35,6 @@ std::string Encoded(const std::wstring& text, UINT codePage) {
   std::string bytes(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
   return bytes;
-}
-
-std::wstring FromUtf8(std::string_view bytes) {
-  std::wstring text(bytes.size(), L'\0');
-  const int length = static_cast<int>(bytes.size());
-  text.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), length)));
-  return text;
-}
-
-// The section rules, written from the format's description rather than from
-// the programs' reader: the expected values of generated mail files, none of
-// which starts with a byte-order mark. Windows' own conversion tells whether
-// all bytes are UTF-8.
-Fields ReadReference(std::string_view bytes) {
-  enum class Section { None, Address, Subject, Body, Attachment } section = Section::None;
-  const bool utf8 =
-      std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) > 0x7F; }) &&
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0;
-  // A text without CR ends its lines at LF.
-  const bool carriageReturn = bytes.find('\r') != std::string_view::npos;
-  Fields fields;
-  const auto line = [&](std::string_view raw) {
-    const std::wstring text = utf8 ? FromUtf8(raw) : FromWindows1252(raw);
-    if (text == L"[ADDRESS]") section = Section::Address;
-    else if (text == L"[SUBJECT]") section = Section::Subject;
-    else if (text == L"[BODY]") section = Section::Body;
-    else if (text == L"[ATTACHMENT]") section = Section::Attachment;
-    else if (section == Section::Body) fields.body += text + L"\r";
-    else if (text.empty() || section == Section::None) return;
-    else
-      (section == Section::Address   ? fields.address
-       : section == Section::Subject ? fields.subject
-                                     : fields.attachment) = text;
-  };
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find(carriageReturn ? '\r' : '\n', start);
-    if (end == std::string_view::npos) {
-      line(bytes.substr(start));
-      break;
-    }
-    line(bytes.substr(start, end - start));
-    start = end + 1;
-    if (carriageReturn && start < bytes.size() && bytes[start] == '\n') ++start;
-  }
-  return fields;
 }
 
 // A fixed sequence of pseudo-random bytes, the same on every run.
@@ -155,7 +107,7 @@ struct MailCase {
   const wchar_t* name;
   std::function<std::string()> bytes;
   // Expected values; nullopt: those of the reference reader.
-  std::optional<Fields> fields;
+  std::optional<ReferenceFields> fields;
 };
 
 std::vector<MailCase> MailCases() {
@@ -170,8 +122,9 @@ std::vector<MailCase> MailCases() {
          return std::string(kBytes, sizeof kBytes - 1);
        },
        [] {
-         static constexpr wchar_t kBody[] = L"\0\rend\u001A of text\r\u008D\u008F\u0090\u009D\r";
-         return Fields{L"\u0081", std::wstring(L"A\0B", 3), std::wstring(kBody, sizeof kBody / sizeof *kBody - 1), L""};
+         static constexpr char16_t kBody[] = u"\0\rend\u001A of text\r\u008D\u008F\u0090\u009D\r";
+         return ReferenceFields{u"\u0081", std::u16string(u"A\0B", 3),
+                                std::u16string(kBody, sizeof kBody / sizeof *kBody - 1), u""};
        }()},
       {L"one_megabyte_line", OneMegabyteLine, std::nullopt},
       {L"only_line_ends",
@@ -180,9 +133,9 @@ std::vector<MailCase> MailCases() {
          for (int i = 0; i < 30000; ++i) bytes += i % 3 == 0 ? "\r\n" : "\r";
          return bytes;
        },
-       Fields{}},
+       ReferenceFields{}},
       {L"body_of_line_ends", [] { return "[BODY]\r\n" + std::string(40000, '\r'); },
-       Fields{L"", L"", std::wstring(40000, L'\r'), L""}},
+       ReferenceFields{u"", u"", std::u16string(40000, u'\r'), u""}},
       {L"thousands_of_sections", ThousandsOfSections, std::nullopt},
   };
 }
@@ -190,7 +143,7 @@ std::vector<MailCase> MailCases() {
 void MailTest(const MailCase& test) {
   const CaseFiles files(std::wstring(L"hard.mail.") + test.name);
   const std::string bytes = test.bytes();
-  const Fields fields = test.fields.value_or(ReadReference(bytes));
+  const ReferenceFields fields = test.fields.value_or(ReferenceRead(bytes));
   // No attachment line of these names a file: the lookup skips it.
   const Message item{.subject = fields.subject, .address = fields.address, .body = fields.body};
   const Result result = RunWith(files, Client::Outlook, bytes, std::nullopt);
@@ -231,7 +184,7 @@ void HugeBody() {
   const Result result = RunWith(files, Client::Outlook, std::nullopt, std::nullopt);
   DeleteFileW(path.c_str());
   SCOPED_TRACE(JournalText(result));
-  std::vector<std::wstring> events = SuccessEvents(OutlookTable({.subject = L"Large", .address = L"all@example.com"}));
+  std::vector<std::wstring> events = SuccessEvents(OutlookTable({.subject = u"Large", .address = u"all@example.com"}));
   std::ranges::replace(events, L"put mailitem#1.Body(" + Bstr(L"") + L")",
                        L"put mailitem#1.Body(VT_BSTR " + standins::SummaryText(length, digest.Value()) + L")");
   ExpectHandOff(result, events);
@@ -288,8 +241,8 @@ void ReadFailsPartWay() {
     ExpectReaderFailure(result, Client::Outlook, kPermissionDenied);
     return;
   }
-  const Fields fields = ReadReference(mail);
-  EXPECT_EQ(fields.subject, L"Read to the end") << L"the reference read the whole file";
+  const ReferenceFields fields = ReferenceRead(mail);
+  EXPECT_EQ(fields.subject, u"Read to the end") << L"the reference read the whole file";
   ExpectHandOff(result, OutlookTable({.subject = fields.subject, .address = fields.address, .body = fields.body}));
 }
 
@@ -493,16 +446,16 @@ void AttachmentTest(const AttachmentLine& test) {
   scenario.client = test.client;
   scenario.mail = Encoded(text, test.notepad ? CP_UTF8 : 1252);
   std::optional<Attachment> attachment;
-  if (test.outcome == Attached::Yes) attachment = Attachment{path, name};
+  if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, name);
   if (test.outcome == Attached::Relative) {
     scenario.currentFolder = files.Folder();
-    attachment = Attachment{files.Path(path), name};
+    attachment = FoundAttachment(files.Path(path), name);
   }
   const Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
   Message message = SimpleMessage(attachment);
-  message.address = address;
-  message.body = greeting + L"\r\rthe figures are attached.\r";
+  message.address = platform::win32::FromWide(address);
+  message.body = platform::win32::FromWide(greeting + L"\r\rthe figures are attached.\r");
   const CallTable table = test.client == Client::Outlook ? OutlookTable(message) : NotesTable(message);
   ExpectHandOff(result, table);
 }
@@ -515,7 +468,7 @@ void NulInAttachmentLine() {
   const Result result = RunWith(files, Client::Outlook, mail, std::nullopt);
   SCOPED_TRACE(JournalText(result));
   // The lookup is not seen across processes: what had been made is released.
-  const CallTable table = OutlookTable(SimpleMessage(Attachment{report, L"report.pdf"}));
+  const CallTable table = OutlookTable(SimpleMessage(FoundAttachment(report, L"report.pdf")));
   ExpectFailedAt(result, table, MakeFault(L"find", Fault::Kind::HResult), Client::Outlook, kBadFileName);
 }
 

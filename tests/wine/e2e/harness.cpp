@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <set>
 
-#include "folders.h"
 #include "journal_text.h"
 #include "message_window.h"
 #include "platform/win32/owners.h"
+#include "text.h"
 
 namespace e2e {
 
@@ -35,6 +35,12 @@ std::wstring WorkFolder() {
   return full;
 }
 
+// The case's folder in the work folder, which is made as needed.
+std::wstring CaseFolder(std::wstring_view caseName) {
+  CreateDirectoryW(WorkFolder().c_str(), nullptr);
+  return WorkFolder() + L"\\" + std::wstring(caseName);
+}
+
 // The local stand-in servers the journal saw start: "server-start Notes local pid=N".
 std::vector<DWORD> LocalServers(const std::vector<std::wstring>& journal) {
   std::vector<DWORD> processes;
@@ -46,14 +52,8 @@ std::vector<DWORD> LocalServers(const std::vector<std::wstring>& journal) {
   return processes;
 }
 
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
-}
-
 bool IsStandinWindow(HWND window) {
-  const std::wstring name = ClassOf(window);
+  const std::wstring name = WindowClass(window);
   return name == L"NOTES" || name == standins::kMessageWindowClass;
 }
 
@@ -109,33 +109,7 @@ bool IsUnwantedResultObject(std::wstring_view name) {
 
 }  // namespace
 
-CaseFiles::CaseFiles(std::wstring_view caseName) : folder_(WorkFolder() + L"\\" + std::wstring(caseName)) {
-  CreateDirectoryW(WorkFolder().c_str(), nullptr);
-  wine_tests::DeleteTree(folder_);
-  CreateDirectoryW(folder_.c_str(), nullptr);
-}
-
-std::wstring CaseFiles::Write(std::wstring_view name, std::string_view bytes) const {
-  const std::wstring path = Path(name);
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  if (file.Valid()) WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  return path;
-}
-
-std::wstring CaseFiles::WriteHidden(std::wstring_view name, std::string_view bytes) const {
-  std::wstring path = Write(name, bytes);
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
-  if ((GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0) return path;
-  DeleteFileW(path.c_str());
-  return Write(L"." + std::wstring(name), bytes);
-}
-
-std::wstring CaseFiles::MakeFolder(std::wstring_view name) const {
-  const std::wstring path = Path(name);
-  CreateDirectoryW(path.c_str(), nullptr);
-  return path;
-}
+CaseFiles::CaseFiles(std::wstring_view caseName) : ScratchFolder(CaseFolder(caseName)) {}
 
 std::wstring ProgramPath(Client client) { return BinFolder() + L"\\" + ProgramName(client) + L".exe"; }
 
@@ -150,7 +124,7 @@ std::vector<std::wstring> ReadLines(const std::wstring& path) {
   char buffer[4096];
   DWORD read = 0;
   while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-  const std::wstring text = standins::FromUtf8(bytes);
+  const std::wstring text = wine_tests::FromUtf8(bytes);
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = std::min(text.find(L'\n', start), text.size());
@@ -200,11 +174,11 @@ StandinWindows StandinSession::Windows() const {
   const HWND front = GetForegroundWindow();
   DWORD frontProcess = 0;
   GetWindowThreadProcessId(front, &frontProcess);
-  windows.foreground = L"\"" + ClassOf(front) + L"\" of pid " + std::to_wstring(frontProcess);
+  windows.foreground = L"\"" + WindowClass(front) + L"\" of pid " + std::to_wstring(frontProcess);
   for (const DWORD processId : LocalServers(Journal())) {
     for (const HWND window : TopLevelWindowsOf(processId)) {
-      if (ClassOf(window) == standins::kMessageWindowClass && IsWindowVisible(window)) ++windows.messageWindows;
-      if (ClassOf(window) != L"NOTES") continue;
+      if (WindowClass(window) == standins::kMessageWindowClass && IsWindowVisible(window)) ++windows.messageWindows;
+      if (WindowClass(window) != L"NOTES") continue;
       windows.notesWindowFound = true;
       windows.notesWindowMaximized = IsZoomed(window) != FALSE;
       windows.notesWindowInFront = front == window || GetWindow(front, GW_OWNER) == window;
@@ -245,7 +219,7 @@ Result Run(const CaseFiles& files, const Scenario& scenario) {
 bool WaitForMessageWindow() {
   for (int attempt = 0; attempt < 300; ++attempt) {
     for (const HWND window : TopLevelWindows()) {
-      if (ClassOf(window) == standins::kMessageWindowClass && IsWindowVisible(window)) {
+      if (WindowClass(window) == standins::kMessageWindowClass && IsWindowVisible(window)) {
         Sleep(1000);
         return true;
       }
@@ -273,7 +247,7 @@ int CloseStandinWindows() {
     processes.insert(processId);
   }
   const std::vector<std::wstring> problems = EndServers({processes.begin(), processes.end()});
-  for (const std::wstring& problem : problems) std::fputs(standins::ToUtf8(problem + L"\n").c_str(), stdout);
+  for (const std::wstring& problem : problems) std::fputs(wine_tests::ToUtf8(problem + L"\n").c_str(), stdout);
   return problems.empty() ? 0 : 1;
 }
 
@@ -337,20 +311,6 @@ std::wstring SystemText(HRESULT result) {
   std::wstring description(text, length);
   while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r')) description.pop_back();
   return description;
-}
-
-std::wstring FromWindows1252(std::string_view bytes) {
-  // 0x80..0x9F; the five bytes Windows-1252 leaves free map to the C1 controls.
-  static constexpr wchar_t kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::wstring text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : static_cast<wchar_t>(byte);
-  }
-  return text;
 }
 
 }  // namespace e2e

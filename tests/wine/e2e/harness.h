@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/owners.h"
+#include "folders.h"
 #include "program_run.h"
 #include "registration.h"
 #include "settings.h"
@@ -20,21 +20,11 @@ namespace e2e {
 
 enum class Client { Notes, Outlook };
 
-// A fresh folder for one case's files: build/win32/e2e-work/<case>.
-class CaseFiles {
+// A fresh folder for one case's files: build/win64/e2e-work/<case>, kept
+// after the run for a look at what it left.
+class CaseFiles : public wine_tests::ScratchFolder {
  public:
   explicit CaseFiles(std::wstring_view caseName);
-  const std::wstring& Folder() const { return folder_; }
-  std::wstring Path(std::wstring_view name) const { return folder_ + L"\\" + std::wstring(name); }
-  // Writes bytes to a file of the folder and returns its path.
-  std::wstring Write(std::wstring_view name, std::string_view bytes) const;
-  // A file the file-name lookup must skip: hidden (set as an attribute, or
-  // by a leading dot where the file system keeps no attributes).
-  std::wstring WriteHidden(std::wstring_view name, std::string_view bytes) const;
-  std::wstring MakeFolder(std::wstring_view name) const;
-
- private:
-  std::wstring folder_;
 };
 
 // How one client's stand-in is set up for a case.
@@ -167,9 +157,5 @@ inline const std::wstring kNullBstr = L"VT_BSTR null";
 // The system's text for an HRESULT, as the programs report it: trailing line
 // end removed; empty when the system has none.
 std::wstring SystemText(HRESULT result);
-
-// Windows-1252 bytes as the characters they stand for, written independently
-// of the programs' own decoder.
-std::wstring FromWindows1252(std::string_view bytes);
 
 }  // namespace e2e

@@ -3,6 +3,8 @@
 // handed to the Outlook stand-in: what arrives is what the reader made of
 // the bytes.
 #include "expectations.h"
+#include "platform/win32/wide_text.h"
+#include "reference_reader.h"
 #include "tables.h"
 
 namespace e2e {
@@ -58,7 +60,7 @@ std::vector<MailFileCase> MailFileCases() {
        .bytes = Utf16LittleEndian(L"[ADDRESS]\r\nA. M\u00FCller\r\n[BODY]\r\n\u6CE8\u6587\r\n") + "x",
        .address = L"A. M\u00FCller", .body = L"\u6CE8\u6587\r\uFFFD\r"},
       {.name = L"windows1252_high_bytes", .bytes = "[SUBJECT]\r\n" + HighBytes() + "\r\n[BODY]\r\ncaf\xE9 \x80 5\r\n",
-       .subject = FromWindows1252(HighBytes()), .body = L"caf\u00E9 \u20AC 5\r"},
+       .subject = platform::win32::ToWide(oracles::FromWindows1252(HighBytes())), .body = L"caf\u00E9 \u20AC 5\r"},
       {.name = L"empty_file"},
       {.name = L"markers_in_other_case_and_blanks",
        .bytes = "[Body]\r\n[ADDRESS]\r\nA. Person\r\n \r\n[address]\r\n[SUBJECT] \r\n", .address = L"[SUBJECT] "},
@@ -72,7 +74,7 @@ void MailFileTest(const MailFileCase& test) {
   scenario.mail = test.bytes;
   const Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
-  ExpectHandOff(result, OutlookTable({.subject = test.subject, .address = test.address, .body = test.body}));
+  ExpectHandOff(result, OutlookTable(MessageOf(test.subject, test.address, test.body)));
 }
 
 const bool registered = AddRows(L"mailfile.", MailFileCases(), MailFileTest);

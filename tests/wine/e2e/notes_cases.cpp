@@ -45,9 +45,9 @@ void WorkedExample(ServerKind server) {
   scenario.notesWindow = server == ServerKind::Local ? NotesWindowMode::Normal : NotesWindowMode::None;
   const Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
-  Message memo = kWorkedMessage;
-  if (server == ServerKind::InProcess) memo.copyTo = kNullBstr;
-  ExpectHandOff(result, NotesTable(memo));
+  CallTable table = NotesTable(kWorkedMessage);
+  if (server == ServerKind::InProcess) table.nullString = kNullBstr;
+  ExpectHandOff(result, table);
   if (server == ServerKind::Local) {
     ExpectMemoOpened(result);
     ExpectWindowActivated(result, L"normal");
@@ -61,9 +61,9 @@ void WindowCase(NotesWindowMode mode) {
   scenario.notesWindow = mode;
   const Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
-  Message memo = kWorkedMessage;
-  if (mode == NotesWindowMode::None) memo.session = L"session#1";
-  ExpectHandOff(result, NotesTable(memo));
+  CallTable table = NotesTable(kWorkedMessage);
+  if (mode == NotesWindowMode::None) table.session = L"session#1";
+  ExpectHandOff(result, table);
   ExpectMemoOpened(result);
   if (mode == NotesWindowMode::Minimized) {
     ExpectWindowActivated(result, L"minimized");

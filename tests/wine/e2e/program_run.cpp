@@ -10,16 +10,7 @@ namespace {
 // The text control of a message box, on Windows and on Wine alike.
 constexpr int kMessageTextId = 0xFFFF;
 
-BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
-  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> ChildrenOf(HWND parent) {
-  std::vector<HWND> children;
-  EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&children));
-  return children;
-}
+using wine_tests::ChildrenOf;
 
 // Which icon the box shows, read from the screen: a box has its icon control
 // whatever its style and only hides it, and the icon's handle means nothing
@@ -88,65 +79,6 @@ BoxIcon ReadIcon(HWND box) {
 
 }  // namespace
 
-StartedProgram::StartedProgram(const std::wstring& program, const std::wstring& commandLine,
-                               const wchar_t* currentFolder) {
-  std::wstring line = commandLine;  // CreateProcessW may write into it
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION created{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, currentFolder, &startup,
-                      &created)) {
-    startError_ = GetLastError();
-    return;
-  }
-  process_ = platform::win32::UniqueHandle(created.hProcess);
-  const platform::win32::UniqueHandle thread(created.hThread);
-  processId_ = created.dwProcessId;
-  threadId_ = created.dwThreadId;
-}
-
-StartedProgram::~StartedProgram() {
-  if (IsRunning()) EndByForce();
-}
-
-bool StartedProgram::IsRunning() const {
-  return process_.Valid() && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT;
-}
-
-bool StartedProgram::WaitForEnd(std::chrono::milliseconds timeout) const {
-  return process_.Valid() && WaitForSingleObject(process_.Get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
-}
-
-DWORD StartedProgram::ExitCode() const {
-  DWORD code = STILL_ACTIVE;
-  if (process_.Valid()) GetExitCodeProcess(process_.Get(), &code);
-  return code;
-}
-
-void StartedProgram::EndByForce() const {
-  TerminateProcess(process_.Get(), 0xDEAD);
-  WaitForSingleObject(process_.Get(), 5000);
-}
-
-std::wstring WindowClass(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
-}
-
-std::wstring WindowText(HWND window) {
-  // WM_GETTEXT crosses processes; GetWindowText would not read another process's controls.
-  // Not given up as hung: a box shown after a long busy wait answers once its loop runs.
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length)) return L"";
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 5000,
-                      &copied);
-  text.resize(std::min<std::size_t>(copied, length));
-  return text;
-}
-
 std::vector<HWND> MessageBoxesOf(DWORD processId) {
   std::vector<HWND> boxes;
   for (const HWND window : TopLevelWindowsOf(processId)) {
@@ -180,22 +112,6 @@ const wchar_t* IconName(BoxIcon icon) {
     case BoxIcon::Other: return L"another icon";
   }
   return L"?";
-}
-
-std::vector<HWND> TopLevelWindows() {
-  std::vector<HWND> windows;
-  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
-  return windows;
-}
-
-std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
-  std::vector<HWND> windows = TopLevelWindows();
-  std::erase_if(windows, [&](HWND window) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    return owner != processId;
-  });
-  return windows;
 }
 
 ProgramRun RunProgram(const std::wstring& program, const std::wstring& commandLine,

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/owners.h"
+#include "process.h"
+#include "window_lookup.h"
 
 namespace e2e {
 
@@ -22,36 +23,7 @@ struct MessageBoxSeen {
   std::vector<std::wstring> buttons;
 };
 
-// A program started with commandLine as its whole command line
-// (CreateProcessW, so nothing re-quotes it). One still running when this goes
-// is ended by force. currentFolder: the program's current folder; null, this
-// program's own.
-class StartedProgram {
- public:
-  StartedProgram(const std::wstring& program, const std::wstring& commandLine, const wchar_t* currentFolder = nullptr);
-  ~StartedProgram();
-  StartedProgram(const StartedProgram&) = delete;
-  StartedProgram& operator=(const StartedProgram&) = delete;
-
-  bool Started() const { return process_.Valid(); }
-  // Why CreateProcessW refused, when it did.
-  DWORD StartError() const { return startError_; }
-  DWORD Id() const { return processId_; }
-  DWORD ThreadId() const { return threadId_; }
-  bool IsRunning() const;
-  // True when the process ended within the time.
-  bool WaitForEnd(std::chrono::milliseconds timeout) const;
-  // STILL_ACTIVE while it runs.
-  DWORD ExitCode() const;
-  // Ends it with exit code 0xDEAD and waits for the end.
-  void EndByForce() const;
-
- private:
-  platform::win32::UniqueHandle process_;
-  DWORD processId_ = 0;
-  DWORD threadId_ = 0;
-  DWORD startError_ = 0;
-};
+using wine_tests::StartedProgram;
 
 struct ProgramRun {
   bool started = false;
@@ -68,13 +40,10 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::wstring& program, const std::wstring& commandLine,
                       std::chrono::milliseconds timeout, const wchar_t* currentFolder = nullptr);
 
-// Top-level windows of this desktop, and those of one process.
-std::vector<HWND> TopLevelWindows();
-std::vector<HWND> TopLevelWindowsOf(DWORD processId);
-
-// A window's class, and its text read through messages, which cross processes.
-std::wstring WindowClass(HWND window);
-std::wstring WindowText(HWND window);
+using wine_tests::TopLevelWindows;
+using wine_tests::TopLevelWindowsOf;
+using wine_tests::WindowClass;
+using wine_tests::WindowText;
 
 // The message boxes a process shows.
 std::vector<HWND> MessageBoxesOf(DWORD processId);

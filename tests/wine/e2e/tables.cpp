@@ -1,39 +1,41 @@
 #include "tables.h"
 
 #include "composers.h"
+#include "platform/win32/wide_text.h"
 
 namespace e2e {
 
 namespace {
 
-std::u16string Text(const std::wstring& text) { return {text.begin(), text.end()}; }
-
-oracles::Message Oracle(const Message& message) {
-  oracles::Message oracle{
-      .subject = Text(message.subject), .address = Text(message.address), .body = Text(message.body)};
-  if (message.attachment) {
-    oracle.attachments = {{.path = Text(message.attachment->path), .name = Text(message.attachment->name)}};
-  }
-  return oracle;
-}
+using platform::win32::FromWide;
+using platform::win32::ToWide;
 
 }  // namespace
 
-CallTable NotesTable(const Message& memo) {
-  return {.steps = oracles::NotesRun(Oracle(memo)), .nullString = memo.copyTo, .session = memo.session};
+Attachment FoundAttachment(const std::wstring& path, const std::wstring& name) {
+  return {.path = FromWide(path), .name = FromWide(name)};
 }
 
-CallTable OutlookTable(const Message& item) { return {.steps = oracles::OutlookRun(Oracle(item))}; }
+Message MessageOf(const std::wstring& subject, const std::wstring& address, const std::wstring& body) {
+  return {.subject = FromWide(subject), .address = FromWide(address), .body = FromWide(body)};
+}
+
+CallTable NotesTable(const Message& memo) {
+  return {.steps = oracles::NotesRun(memo), .nullString = L"VT_BSTR \"\""};
+}
+
+CallTable OutlookTable(const Message& item) { return {.steps = oracles::OutlookRun(item)}; }
 
 Attachment MakeAttachment(const CaseFiles& files, AttachmentKind kind) {
   switch (kind) {
-    case AttachmentKind::Present: return {files.Write(L"report.pdf", "%PDF-1.4 figures"), L"report.pdf"};
-    case AttachmentKind::Missing: return {files.Path(L"no-such-report.pdf"), L""};
-    case AttachmentKind::Hidden: return {files.WriteHidden(L"hidden-report.pdf", "%PDF-1.4 hidden"), L""};
-    case AttachmentKind::Folder: return {files.MakeFolder(L"report-folder.pdf"), L""};
+    case AttachmentKind::Present: return FoundAttachment(files.Write(L"report.pdf", "%PDF-1.4 figures"), L"report.pdf");
+    case AttachmentKind::Missing: return FoundAttachment(files.Path(L"no-such-report.pdf"), L"");
+    case AttachmentKind::Hidden:
+      return FoundAttachment(files.WriteHidden(L"hidden-report.pdf", "%PDF-1.4 hidden"), L"");
+    case AttachmentKind::Folder: return FoundAttachment(files.MakeFolder(L"report-folder.pdf"), L"");
     case AttachmentKind::Wildcard:
       files.Write(L"report.pdf", "%PDF-1.4 figures");
-      return {files.Path(L"rep*.p?f"), L"report.pdf"};
+      return FoundAttachment(files.Path(L"rep*.p?f"), L"report.pdf");
   }
   return {};
 }
@@ -43,9 +45,9 @@ AttachmentRun RunWithAttachment(Client client, const std::wstring& caseName, Att
   const Attachment attachment = MakeAttachment(files, kind);
   Scenario scenario;
   scenario.client = client;
-  scenario.mail = SimpleMail(attachment.path);
+  scenario.mail = SimpleMail(ToWide(attachment.path));
   Message message = SimpleMessage();
-  if (!attachment.name.empty()) message.attachment = attachment;
+  if (!attachment.name.empty()) message.attachments = {attachment};
   return {Run(files, scenario), client == Client::Notes ? NotesTable(message) : OutlookTable(message)};
 }
 
@@ -58,7 +60,7 @@ Result RunFault(Client client, const std::wstring& caseName, const FaultCase& te
   scenario.faults = {test.fault};
   Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
-  const Message message = SimpleMessage(Attachment{attachment, L"report.pdf"});
+  const Message message = SimpleMessage(FoundAttachment(attachment, L"report.pdf"));
   const CallTable table = client == Client::Notes ? NotesTable(message) : OutlookTable(message);
   ExpectFailedAt(result, table, test.fault, client, test.message, test.message == notInstalled ? 3 : 4);
   return result;
@@ -70,16 +72,10 @@ std::string SimpleMail(const std::wstring& attachmentPath) {
 }
 
 Message SimpleMessage(std::optional<Attachment> attachment) {
-  return {.subject = L"Quarterly figures",
-          .address = L"Sales Team",
-          .body = L"Dear all,\r\rthe figures are attached.\r",
-          .attachment = std::move(attachment)};
-}
-
-std::string Narrow(const std::wstring& text) {
-  std::string bytes;
-  for (const wchar_t c : text) bytes += static_cast<char>(c);
-  return bytes;
+  Message message{.subject = u"Quarterly figures", .address = u"Sales Team",
+                  .body = u"Dear all,\r\rthe figures are attached.\r"};
+  if (attachment) message.attachments = {std::move(*attachment)};
+  return message;
 }
 
 }  // namespace e2e

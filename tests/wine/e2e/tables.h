@@ -7,28 +7,18 @@
 #include <utility>
 
 #include "expectations.h"
+#include "text.h"
 
 namespace e2e {
 
-struct Attachment {
-  std::wstring path;  // the full path the client gets
-  std::wstring name;  // the file name the lookup finds
-};
+using oracles::Attachment;
+using oracles::Message;
 
-// A message as a composer hands it to the client.
-struct Message {
-  std::wstring subject{};
-  std::wstring address{};
-  std::wstring body{};
-  std::optional<Attachment> attachment{};  // one the lookup found
-  // Notes' CopyTo goes over as a null BSTR. Out of process Wine's marshalling
-  // turns a null BSTR into an empty one on the way, so only the in-process
-  // stand-in can tell the two apart.
-  std::wstring copyTo = L"VT_BSTR \"\"";
-  // The composer's own Notes session. A stand-in without a main window ends
-  // when the activation releases its session, and the next one numbers afresh.
-  std::wstring session = L"session#2";
-};
+// An attachment the lookup finds, as the cases name it: the path the mail
+// file gives and the name of the file found.
+Attachment FoundAttachment(const std::wstring& path, const std::wstring& name);
+// A message of text as the cases write it.
+Message MessageOf(const std::wstring& subject, const std::wstring& address, const std::wstring& body = L"");
 
 // The attachment lines both programs' cases try.
 enum class AttachmentKind { Present, Missing, Hidden, Folder, Wildcard };
@@ -69,6 +59,12 @@ struct FaultCase {
 Result RunFault(Client client, const std::wstring& caseName, const FaultCase& test, const std::wstring& notInstalled);
 
 // From the first creation in the window activation to the last release.
+// Notes' CopyTo goes over as a null BSTR: out of process Wine's marshalling
+// turns it into an empty one on the way, which NotesTable expects; a case with
+// the in-process stand-in, which tells the two apart, sets the table's
+// nullString to kNullBstr. The composer's own Notes session is session#2: a
+// stand-in without a main window ends when the activation releases its
+// session, and a case without one sets the table's session to session#1.
 CallTable NotesTable(const Message& memo);
 CallTable OutlookTable(const Message& item);
 
@@ -77,8 +73,8 @@ inline const std::string kWorkedExample =
     "Order export\r\n[ADDRESS]\r\nSales Team\r\n\r\nPurchasing Team\r\n[SUBJECT]\r\nOrder confirmed\r\n"
     "[BODY]\r\nHello,\r\n\r\nthe order has been confirmed.\r\n[Body]\r\n[ATTACHMENT]\r\n"
     "C:\\Orders\\confirmation.pdf\r\n[BODY]\r\nRegards\r\n";
-inline const Message kWorkedMessage{.subject = L"Order confirmed", .address = L"Purchasing Team",
-                                    .body = L"Hello,\r\rthe order has been confirmed.\r[Body]\rRegards\r"};
+inline const Message kWorkedMessage{.subject = u"Order confirmed", .address = u"Purchasing Team",
+                                    .body = u"Hello,\r\rthe order has been confirmed.\r[Body]\rRegards\r"};
 
 // A mail file with every section and the given attachment line.
 std::string SimpleMail(const std::wstring& attachmentPath);
@@ -86,6 +82,6 @@ std::string SimpleMail(const std::wstring& attachmentPath);
 Message SimpleMessage(std::optional<Attachment> attachment = std::nullopt);
 
 // Text as the 8-bit mail file holds it (the cases use plain ASCII paths).
-std::string Narrow(const std::wstring& text);
+using wine_tests::Narrow;
 
 }  // namespace e2e

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "expectations.h"
+#include "text.h"
 #include "ui_driver.h"
 
 namespace ui_tests {
@@ -18,7 +19,7 @@ namespace {
 
 using e2e::Client;
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using wine_tests::Narrow;
 
 std::string ClientName(Client client) { return Narrow(e2e::ProgramName(client)); }
 
@@ -59,11 +60,7 @@ std::vector<std::wstring> WaitForHandOffs(const e2e::StandinSession& standin, Cl
   return journal;
 }
 
-std::wstring JournalText(const std::vector<std::wstring>& journal) {
-  std::wstring text;
-  for (const std::wstring& line : journal) text += line + L"\n";
-  return text;
-}
+using e2e::JournalText;
 
 std::wstring SubjectPut(const std::wstring& subject) { return L".Subject(" + e2e::Bstr(subject) + L")"; }
 

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cwchar>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "program_run.h"
 #include "settings.h"
 #include "test_main.h"
+#include "text.h"
 
 namespace ui_tests {
 namespace {
@@ -122,7 +125,10 @@ RunningProgram::RunningProgram(e2e::Client client, const std::wstring& folder)
     : client_(client),
       process_(ProgramIn(folder, client), L"\"" + ProgramIn(folder, client) + L"\"",
                folder.empty() ? nullptr : folder.c_str()) {
-  if (!process_.Started()) return;
+  if (!process_.Started()) {
+    ADD_FAILURE() << "the program did not start: " << wine_tests::Narrow(process_.StartFailure());
+    return;
+  }
   form_ = WaitForForm(process_.Id());
   if (form_ != nullptr) controls_ = ChildrenInZOrder(form_);
 }

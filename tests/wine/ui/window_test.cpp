@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "text.h"
 #include "ui_driver.h"
 
 namespace ui_tests {
@@ -51,7 +52,7 @@ std::string ProgramCaseName(const testing::TestParamInfo<ProgramCase>& info) {
   return info.param.client == e2e::Client::Notes ? "Quorvel" : "Zembrik";
 }
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using wine_tests::Narrow;
 
 bool Has(LONG_PTR bits, LONG_PTR flag) { return (bits & flag) == flag; }
 
@@ -131,7 +132,7 @@ TEST_P(Window, HasEveryControlInTabOrderWithItsClassTextPlaceAndStyle) {
   }
   // The notice line: one line that names the program and its maker.
   const std::wstring notice = WindowText(program_.Control(kLabel11));
-  EXPECT_NE(notice.find(program_.Name()), std::wstring::npos) << std::string(notice.begin(), notice.end());
+  EXPECT_NE(notice.find(program_.Name()), std::wstring::npos) << Narrow(notice);
   EXPECT_NE(notice.find(L"Quorvel and Zembrik team"), std::wstring::npos);
   EXPECT_EQ(notice.find_first_of(L"\r\n"), std::wstring::npos);
 }

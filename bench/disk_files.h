@@ -1,5 +1,5 @@
-// The reader's desktop on a native build: the mail file read from disk with
-// stdio, ANSI decoded as Windows-1252.
+// The reader's files on a native build: every path names a normal file, read
+// from disk with stdio; ANSI decoded as Windows-1252.
 #pragma once
 
 #include <cstdio>
@@ -9,7 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/reader_only_desktop.h"
+#include "platform/desktop.h"
+#include "platform/windows1252.h"
 
 namespace reader_tools {
 
@@ -42,10 +43,14 @@ class DiskFile final : public platform::InputFile {
   std::uint64_t size_ = 0;
 };
 
-class DiskDesktop final : public platform::ReaderOnlyDesktop {
+class DiskFiles final : public platform::MailFileAccess {
  public:
+  std::u16string FindFileName(std::u16string_view path) override { return std::u16string(path); }
   std::unique_ptr<platform::InputFile> OpenForInput(std::u16string_view path) override {
     return std::make_unique<DiskFile>(std::filesystem::path(std::u16string(path)));
+  }
+  void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) override {
+    platform::AppendWindows1252(text, bytes);
   }
 };
 
