@@ -32,8 +32,8 @@ namespace {
 
 constexpr std::size_t kMegabyte = 1u << 20;
 
-using reader_tools::DiskFiles;
 using reader_tools::DiskFile;
+using reader_tools::DiskFiles;
 using reader_tools::TextKind;
 
 std::filesystem::path folder;
@@ -149,16 +149,43 @@ double Fastest(const std::vector<double>& times) { return *std::min_element(time
 // Repeated, and summed up by the fastest repetition as well as the median:
 // the machine is shared, and what other work takes from a run only ever makes
 // it slower, so the fastest is the steadiest figure of what the code costs.
-BENCHMARK(Baseline)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->Repetitions(5)->ComputeStatistics("fastest", Fastest)->ReportAggregatesOnly(true);
+BENCHMARK(Baseline)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ReportAggregatesOnly(true);
 // The second argument is the TextKind.
-BENCHMARK(Reader)->Args({1, 0})->Args({10, 0})->Args({100, 0})->Args({10, 1})->Args({10, 2})->Args({10, 3})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->Repetitions(5)->ComputeStatistics("fastest", Fastest)->ReportAggregatesOnly(true);
-BENCHMARK(Check)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->Repetitions(5)->ComputeStatistics("fastest", Fastest)->ReportAggregatesOnly(true);
-BENCHMARK(PeakMemory)->Args({100, 0})->Args({10, 1})->Args({10, 2})->Args({10, 3})->Iterations(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Reader)
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({10, 1})
+    ->Args({10, 2})
+    ->Args({10, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Check)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(PeakMemory)
+    ->Args({100, 0})
+    ->Args({10, 1})
+    ->Args({10, 2})
+    ->Args({10, 3})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Keeps the fastest time per iteration of every benchmark, by name and size
 // ("Reader/100"), for the summary.
@@ -170,8 +197,8 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "fastest" && run.iterations > 0) {
-        secondsPerRun[run.run_name.function_name + "/" + run.run_name.args] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
+        secondsPerRun[run.run_name.function_name + "/" + run.run_name.args] = run.real_accumulated_time /
+                                                                              static_cast<double>(run.iterations);
       }
       if (run.run_name.function_name == "PeakMemory" && !run.error_occurred) {
         for (const auto& [name, counter] : run.counters) memory[run.run_name.args][name] = counter.value;
@@ -197,9 +224,10 @@ void PrintSummary(const std::map<std::string, double>& seconds,
     std::printf("\n");
     previous = reader->second;
   }
-  std::printf("fastest of 5 repetitions; MB = 2^20 bytes\n"
-              "ratio: reader / baseline throughput (goal >= 0.5); "
-              "x time: reader time against the size 10 times smaller (goal <= 11)\n");
+  std::printf(
+      "fastest of 5 repetitions; MB = 2^20 bytes\n"
+      "ratio: reader / baseline throughput (goal >= 0.5); "
+      "x time: reader time against the size 10 times smaller (goal <= 11)\n");
   if (seconds.contains("Check/10") && seconds.contains("Reader/10/0")) {
     std::printf("MailFileCheck on 10 MB: %.1f ms, the reader %.1f ms: %.2f x the reader's time (goal <= 2)\n",
                 seconds.at("Check/10") * 1000, seconds.at("Reader/10/0") * 1000,
@@ -218,16 +246,18 @@ void PrintSummary(const std::map<std::string, double>& seconds,
       if (memory != memories.end()) std::printf(" %14.2f", memory->second.at("peak_heap_x_file"));
       std::printf("\n");
     }
-    std::printf("x CR LF: against the first row, the reader on the CR LF Windows-1252 file (goal <= 1.15); "
-                "peak x file: heap in use at the peak (goal <= 2)\n");
+    std::printf(
+        "x CR LF: against the first row, the reader on the CR LF Windows-1252 file (goal <= 1.15); "
+        "peak x file: heap in use at the peak (goal <= 2)\n");
   }
   const auto largest = memories.find("100/0");
   if (largest != memories.end()) {
     const std::map<std::string, double>& memory = largest->second;
-    std::printf("peak memory reading 100 MB (goal <= 3 x file): resident %.0f MB = %.2f x file; "
-                "heap in use %.0f MB = %.2f x file\n",
-                memory.at("peak_rss_MB"), memory.at("peak_rss_x_file"), memory.at("peak_heap_MB"),
-                memory.at("peak_heap_x_file"));
+    std::printf(
+        "peak memory reading 100 MB (goal <= 3 x file): resident %.0f MB = %.2f x file; "
+        "heap in use %.0f MB = %.2f x file\n",
+        memory.at("peak_rss_MB"), memory.at("peak_rss_x_file"), memory.at("peak_heap_MB"),
+        memory.at("peak_heap_x_file"));
   }
 }
 

@@ -20,15 +20,45 @@ constexpr std::string_view kTail = "[ATTACHMENT]\r\nC:\\Orders\\confirmation.pdf
 // Words in Windows-1252, some with umlauts, the sharp s and the euro sign;
 // the same in plain ASCII and in UTF-8.
 using Words = std::array<std::string_view, 16>;
-constexpr Words kWords = {
-    "order", "delivery", "invoice", "Bestellung", "Lieferung", "Gr\xFC\xDF" "e", "\x80", "19,99",
-    "confirmed", "the", "and", "Stra\xDF" "e", "M\xFCller", "please", "K\xF6ln", "shipped"};
-constexpr Words kAsciiWords = {
-    "order", "delivery", "invoice", "Bestellung", "Lieferung", "Gruesse", "EUR", "19,99",
-    "confirmed", "the", "and", "Strasse", "Mueller", "please", "Koeln", "shipped"};
-constexpr Words kUtf8Words = {
-    "order", "delivery", "invoice", "Bestellung", "Lieferung", "Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC", "19,99",
-    "confirmed", "the", "and", "Stra\xC3\x9F" "e", "M\xC3\xBCller", "please", "K\xC3\xB6ln", "shipped"};
+constexpr Words kWords = {"order",
+                          "delivery",
+                          "invoice",
+                          "Bestellung",
+                          "Lieferung",
+                          "Gr\xFC\xDF"
+                          "e",
+                          "\x80",
+                          "19,99",
+                          "confirmed",
+                          "the",
+                          "and",
+                          "Stra\xDF"
+                          "e",
+                          "M\xFCller",
+                          "please",
+                          "K\xF6ln",
+                          "shipped"};
+constexpr Words kAsciiWords = {"order",   "delivery", "invoice",   "Bestellung", "Lieferung", "Gruesse",
+                               "EUR",     "19,99",    "confirmed", "the",        "and",       "Strasse",
+                               "Mueller", "please",   "Koeln",     "shipped"};
+constexpr Words kUtf8Words = {"order",
+                              "delivery",
+                              "invoice",
+                              "Bestellung",
+                              "Lieferung",
+                              "Gr\xC3\xBC\xC3\x9F"
+                              "e",
+                              "\xE2\x82\xAC",
+                              "19,99",
+                              "confirmed",
+                              "the",
+                              "and",
+                              "Stra\xC3\x9F"
+                              "e",
+                              "M\xC3\xBCller",
+                              "please",
+                              "K\xC3\xB6ln",
+                              "shipped"};
 
 // xorshift32: small, fast and the same everywhere.
 class Random {

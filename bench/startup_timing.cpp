@@ -94,8 +94,8 @@ std::optional<double> TimeWindowShown(const wchar_t* program) {
 std::optional<double> TimeFirstAutomationCall(e2e::Client client, const std::wstring& program,
                                               const std::wstring& tail = L"") {
   const e2e::CaseFiles files(L"startup-timing");
-  const std::wstring mail = files.Write(
-      L"mail.txt", "[ADDRESS]\r\nPurchasing Team\r\n[SUBJECT]\r\nOrder confirmed\r\n[BODY]\r\nHello,\r\n");
+  const std::wstring mail =
+      files.Write(L"mail.txt", "[ADDRESS]\r\nPurchasing Team\r\n[SUBJECT]\r\nOrder confirmed\r\n[BODY]\r\nHello,\r\n");
   e2e::StandinSetup setup;
   setup.client = client;
   setup.server = standins::ServerKind::InProcess;  // the call lands in the program's own process
@@ -132,8 +132,10 @@ bool Compare(int runs, const Row& yardstick, const std::vector<Row>& rows) {
     for (std::size_t row = 0; row < all.size(); ++row) {
       if (failed[row]) continue;
       const std::optional<double> seconds = all[row].timing();
-      if (!seconds) failed[row] = true;
-      else if (run >= 0) times[row].push_back(*seconds);
+      if (!seconds)
+        failed[row] = true;
+      else if (run >= 0)
+        times[row].push_back(*seconds);
     }
   }
   std::vector<double> medians;

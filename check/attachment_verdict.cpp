@@ -85,19 +85,29 @@ std::optional<std::u16string> NamesNoFile(std::u16string_view attachment) {
 std::u16string NoFileText(platform::NoFile reason) {
   using platform::NoFile;
   switch (reason) {
-    case NoFile::Missing: return u"there is no such file (yet): write it before the mail file, and check its name";
-    case NoFile::Folder: return u"it is a folder: name a file in it";
-    case NoFile::Hidden: return u"it is a hidden file, which the programs skip: clear its Hidden attribute";
-    case NoFile::SystemFile: return u"it is a system file, which the programs skip: clear its System attribute";
-    case NoFile::Device: return u"it names a device (such as NUL, CON or COM1), not a file: rename the file";
-    case NoFile::Pattern: return u"* and ? match no normal file here: write the file's exact name";
-    case NoFile::BadName: return u"no file can have this name: check its characters";
-    case NoFile::NoFolder: return u"a folder on its path does not exist: check the path";
+    case NoFile::Missing:
+      return u"there is no such file (yet): write it before the mail file, and check its name";
+    case NoFile::Folder:
+      return u"it is a folder: name a file in it";
+    case NoFile::Hidden:
+      return u"it is a hidden file, which the programs skip: clear its Hidden attribute";
+    case NoFile::SystemFile:
+      return u"it is a system file, which the programs skip: clear its System attribute";
+    case NoFile::Device:
+      return u"it names a device (such as NUL, CON or COM1), not a file: rename the file";
+    case NoFile::Pattern:
+      return u"* and ? match no normal file here: write the file's exact name";
+    case NoFile::BadName:
+      return u"no file can have this name: check its characters";
+    case NoFile::NoFolder:
+      return u"a folder on its path does not exist: check the path";
     case NoFile::NoDrive:
       return u"its drive does not exist here: use a drive the job's user has (a mapped drive may be missing in a "
              u"scheduled task), or a \\\\server\\share path";
-    case NoFile::NoServer: return u"its server does not exist or does not answer: check the name and the network";
-    case NoFile::NoShare: return u"its server has no such share: check the share's name";
+    case NoFile::NoServer:
+      return u"its server does not exist or does not answer: check the name and the network";
+    case NoFile::NoShare:
+      return u"its server has no such share: check the share's name";
   }
   return u"the lookup finds no normal file there";
 }
@@ -122,15 +132,17 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
   }
   if (!std::all_of(attachment.begin(), attachment.end(), IsBlankOrTab) &&
       (IsBlankOrTab(attachment.front()) || IsBlankOrTab(attachment.back()))) {
-    warn(u"the attachment " + quoted + u" starts or ends with blanks or tabs, which the programs keep as part of the "
+    warn(u"the attachment " + quoted +
+         u" starts or ends with blanks or tabs, which the programs keep as part of the "
          u"path: a file's name never starts with them, and the mail client may not take them off at the end. "
          u"Remove them.");
   }
   const bool relative = DependsOnCurrentFolder(attachment);
   const bool wildcard = attachment.find_first_of(u"*?") != std::u16string::npos;
-  const std::u16string refused = u"the programs hand the pattern to the mail client as written, which refuses it: the "
-                                 u"hand-off ends with an \"Error:\" box (exit code " +
-                                 DecimalDigits(platform::kExitHandOffFailed) + u")";
+  const std::u16string refused =
+      u"the programs hand the pattern to the mail client as written, which refuses it: the "
+      u"hand-off ends with an \"Error:\" box (exit code " +
+      DecimalDigits(platform::kExitHandOffFailed) + u")";
   const auto fails = [&](const platform::Failure& failure) {
     const std::u16string box = platform::GeneralErrorText(failure);
     verdict.shown = u"the hand-off fails: \"" + box + u"\"";
@@ -147,8 +159,10 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
       fails(platform::MakeFailure(platform::RuntimeError::BadFileName));
       return verdict;
     }
-    note(u"the attachment is not looked up on this system: MailFileCheck.exe on Windows tells whether the programs "
-         u"attach " + quoted + u".");
+    note(
+        u"the attachment is not looked up on this system: MailFileCheck.exe on Windows tells whether the programs "
+        u"attach " +
+        quoted + u".");
     if (wildcard) {
       warn(u"the attachment " + quoted + u" holds * or ?: when it matches a file, " + refused +
            u"; when it matches none, the attachment is left out. Write the file's exact name.");

@@ -17,9 +17,17 @@ Letter LetterOf(char16_t c) {
   if (c >= u'A' && c <= u'Z') return Letter::Upper;
   if (c >= u'a' && c <= u'z') return Letter::Lower;
   switch (c) {
-    case u'\u0152': case u'\u0160': case u'\u0178': case u'\u017D':  // OE, S and Z with caron, Y with diaeresis
+    case u'\u0152':
+    case u'\u0160':
+    case u'\u0178':
+    case u'\u017D':  // OE, S and Z with caron, Y with diaeresis
       return Letter::Upper;
-    case u'\u00B5': case u'\u0131': case u'\u0153': case u'\u0161': case u'\u017E': case u'\u0192':  // micro, dotless i, oe, s and z with caron, f with hook
+    case u'\u00B5':
+    case u'\u0131':
+    case u'\u0153':
+    case u'\u0161':
+    case u'\u017E':
+    case u'\u0192':  // micro, dotless i, oe, s and z with caron, f with hook
       return Letter::Lower;
     default:
       break;

@@ -23,7 +23,7 @@ class ConsoleCodePageGuess {
 
   struct Verdict {
     unsigned codePage;
-    std::size_t line;       // of the sample word
+    std::size_t line;        // of the sample word
     std::u16string written;  // the sample word in that code page
     std::u16string arrives;  // the same bytes in the ANSI code page
   };

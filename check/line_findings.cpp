@@ -35,9 +35,7 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // control character (TAB and LF too, whose findings are others), U+FEFF,
 // U+FFFD, and a few more that the line's closer look passes over. Bitwise,
 // so that the loop over a line's text runs without branches.
-bool MayBeNotable(char16_t c) {
-  return (c < 0x20) | (static_cast<char16_t>(c - 0x7F) <= 0x20) | (c >= 0xFEFF);
-}
+bool MayBeNotable(char16_t c) { return (c < 0x20) | (static_cast<char16_t>(c - 0x7F) <= 0x20) | (c >= 0xFEFF); }
 
 // What stands for a byte or a sequence that the encoding does not define:
 // U+FFFD, or in an ANSI code page also a C1 control character (Windows' tables).
@@ -155,8 +153,9 @@ class Inspector final : public mailfile::ReadingEvents {
       }
     }
     if (!anyMarker_) {
-      Warn(1, u"no line is a marker ([ADDRESS], [SUBJECT], [BODY] or [ATTACHMENT], exactly so, alone on its line): "
-              u"the message opens empty.");
+      Warn(1,
+           u"no line is a marker ([ADDRESS], [SUBJECT], [BODY] or [ATTACHMENT], exactly so, alone on its line): "
+           u"the message opens empty.");
     } else {
       Missing(Section::Address, fields.address, u"an empty To field");
       Missing(Section::Subject, fields.subject, u"an empty subject");
@@ -167,7 +166,8 @@ class Inspector final : public mailfile::ReadingEvents {
     if (!textBeforeText_ && spacedLines_ >= 3 && bodyOpensEmpty_ != 0) {
       Warn(bodyOpensEmpty_,
            u"the body opens with an empty line, and every line of it is followed by an empty one: the file's lines "
-           u"end in CR CR LF, as a writer gives them that turns each LF into CR LF, given text whose lines already end in "
+           u"end in CR CR LF, as a writer gives them that turns each LF into CR LF, given text whose lines already end "
+           u"in "
            u"CR LF (Python on Windows writing \"\\r\\n\" to a file opened in text mode). Write \"\\n\" there, or "
            u"open the file with newline=\"\".");
     }
@@ -209,11 +209,11 @@ class Inspector final : public mailfile::ReadingEvents {
     const std::size_t marker = markerLine_[IndexOf(section)];
     const std::u16string name(mailfile::NameOf(section));
     const std::u16string markerText(mailfile::MarkerOf(section));
-    Warn(marker == 0 ? 1 : marker,
-         u"no " + name +
-             (marker == 0 ? u": there is no " + markerText + u" section"
-                          : u": the " + markerText + u" section holds no non-empty line") +
-             u", so the message opens with " + std::u16string(opensWith) + u" for the user to fill in.");
+    Warn(marker == 0 ? 1 : marker, u"no " + name +
+                                       (marker == 0 ? u": there is no " + markerText + u" section"
+                                                    : u": the " + markerText + u" section holds no non-empty line") +
+                                       u", so the message opens with " + std::u16string(opensWith) +
+                                       u" for the user to fill in.");
   }
 
   void AnsiLine(std::size_t first, const ReadLine& line) {
@@ -253,9 +253,8 @@ class Inspector final : public mailfile::ReadingEvents {
       }
     }
     // An attachment line with a control character names no file: the attachment's verdict says so.
-    const auto control = std::find_if(text.begin(), text.end(), [&](char16_t c) {
-      return IsControl(c) && !IsUnreadable(c, encoding_);
-    });
+    const auto control =
+        std::find_if(text.begin(), text.end(), [&](char16_t c) { return IsControl(c) && !IsUnreadable(c, encoding_); });
     if (control == text.end() || line.section == Section::Attachment) return;
     const std::u16string name(line.use == LineUse::Body ? u"body" : mailfile::NameOf(line.section));
     findings_.Add(u"a control character in the text", first, Severity::Warning, [&] {
@@ -287,7 +286,8 @@ class Inspector final : public mailfile::ReadingEvents {
     }
     findings_.Add(u"a byte-order mark in the middle of the file", first, Severity::Warning, [&] {
       return u"a byte-order mark in the middle of the file, as where files were joined with copy /b: it is no part "
-             u"of any marker and arrives as " + arrives + u". Join the files without their marks, or remove it.";
+             u"of any marker and arrives as " +
+             arrives + u". Join the files without their marks, or remove it.";
     });
   }
 
@@ -380,9 +380,8 @@ class Inspector final : public mailfile::ReadingEvents {
                 u" section above, whose last non-empty line becomes the " + name + u".";
         break;
     }
-    findings_.Add(u"a line that looks like a marker but is none", first, Severity::Warning, [&] {
-      return text + u" Write " + std::u16string(marker) + u" exactly so, alone on its line.";
-    });
+    findings_.Add(u"a line that looks like a marker but is none", first, Severity::Warning,
+                  [&] { return text + u" Write " + std::u16string(marker) + u" exactly so, alone on its line."; });
   }
 
   static std::u16string Dropped(Section section, const Value& dropped, std::size_t replacing) {
@@ -391,8 +390,9 @@ class Inspector final : public mailfile::ReadingEvents {
                           u" replaces it, as only the last non-empty line of the section counts. ";
     switch (section) {
       case Section::Address:
-        return text + u"Put all recipients on one line, in the form the mail client accepts (for Outlook, "
-                      u"separated by semicolons).";
+        return text +
+               u"Put all recipients on one line, in the form the mail client accepts (for Outlook, "
+               u"separated by semicolons).";
       case Section::Attachment:
         return text + u"A message takes one attachment at most.";
       default:
@@ -405,8 +405,10 @@ class Inspector final : public mailfile::ReadingEvents {
     const std::u16string name(mailfile::NameOf(section));
     const std::size_t line = ValueLine(section);
     if (std::all_of(value.begin(), value.end(), IsBlankOrTab)) {
-      Warn(line, u"the " + name + u" is only blanks or tabs (" + Quoted(value) + u"), and the mail client gets it so. "
-                 u"Remove the line, or leave it empty: an empty line keeps the " + name + u" above it.");
+      Warn(line, u"the " + name + u" is only blanks or tabs (" + Quoted(value) +
+                     u"), and the mail client gets it so. "
+                     u"Remove the line, or leave it empty: an empty line keeps the " +
+                     name + u" above it.");
       return;
     }
     if (section == Section::Attachment || !IsBlankOrTab(value.back())) return;
@@ -432,16 +434,18 @@ class Inspector final : public mailfile::ReadingEvents {
   // How the file is read, where that is not what a Windows program expects.
   void HowRead() {
     if (encoding_ == Encoding::Utf8WithoutMark) {
-      Note(1, u"no byte-order mark: read as UTF-8, as every byte of the file is UTF-8. A single byte that is not "
-              u"(a name written in " + CodePageName() + u", say) would make the programs read the whole file in " +
-              CodePageName() + u".");
+      Note(1,
+           u"no byte-order mark: read as UTF-8, as every byte of the file is UTF-8. A single byte that is not "
+           u"(a name written in " +
+               CodePageName() + u", say) would make the programs read the whole file in " + CodePageName() + u".");
     }
     if (encoding_ == Encoding::Utf16BigEndian) {
       Note(1, u"UTF-16 big-endian: read as such, after its byte-order mark FE FF.");
     }
     if (lineFeedEnds_) {
-      Note(1, u"lines end in LF alone: the programs end lines at LF, as the file holds no CR. A single CR in it "
-              u"would make them end lines only at CR or CR LF.");
+      Note(1,
+           u"lines end in LF alone: the programs end lines at LF, as the file holds no CR. A single CR in it "
+           u"would make them end lines only at CR or CR LF.");
     }
   }
 
@@ -454,10 +458,11 @@ class Inspector final : public mailfile::ReadingEvents {
     std::u16string arriving;
     system_.Files().AppendDecodedAnsi(arriving, utf8Sample_->word);
     if (meant == arriving) return false;
-    Warn(notUtf8_->line, u"byte 0x" + Hex(notUtf8_->byte, 2) + u" is not UTF-8, but the file holds UTF-8 text "
-                             u"elsewhere: the programs read the whole file in " + CodePageName() + u", so " +
-                             Quoted(meant) + u" (line " + DecimalDigits(utf8Sample_->line) + u") arrives as " +
-                             Quoted(arriving) + u". Write this line's text in UTF-8 too.");
+    Warn(notUtf8_->line, u"byte 0x" + Hex(notUtf8_->byte, 2) +
+                             u" is not UTF-8, but the file holds UTF-8 text "
+                             u"elsewhere: the programs read the whole file in " +
+                             CodePageName() + u", so " + Quoted(meant) + u" (line " + DecimalDigits(utf8Sample_->line) +
+                             u") arrives as " + Quoted(arriving) + u". Write this line's text in UTF-8 too.");
     return true;
   }
 
@@ -467,11 +472,13 @@ class Inspector final : public mailfile::ReadingEvents {
     const std::optional<ConsoleCodePageGuess::Verdict> guess = consoleCodePage_.Guess();
     if (!guess) return false;
     const std::u16string written = u"code page " + DecimalDigits(guess->codePage);
-    Warn(guess->line, u"the file looks written in " + written + u", the console's (as cmd's echo and a batch file's > "
-                      u"write): its bytes are letters there, but the programs read it in " + CodePageName() + u", so " +
-                      Quoted(guess->written) + u" arrives as " + Quoted(guess->arrives) + u". Write the file in " +
-                      CodePageName() + u" (in cmd, chcp " + DecimalDigits(system_.CodePage()) +
-                      u" before the lines that write it), or as UTF-8 with BOM.");
+    Warn(guess->line, u"the file looks written in " + written +
+                          u", the console's (as cmd's echo and a batch file's > "
+                          u"write): its bytes are letters there, but the programs read it in " +
+                          CodePageName() + u", so " + Quoted(guess->written) + u" arrives as " +
+                          Quoted(guess->arrives) + u". Write the file in " + CodePageName() + u" (in cmd, chcp " +
+                          DecimalDigits(system_.CodePage()) +
+                          u" before the lines that write it), or as UTF-8 with BOM.");
     return true;
   }
 
@@ -485,9 +492,12 @@ class Inspector final : public mailfile::ReadingEvents {
              u": it arrives as " + arrives + u". Write the text in " + CodePageName() + u", or as UTF-8 with BOM.";
     }
     if (encoding_ == Encoding::Utf8 && !byte.empty()) {
-      return byte + u" is no UTF-8, which the byte-order mark announces: it arrives as the replacement character "
-                    u"U+FFFD, and " + Quoted(unreadable.arrives) + u" with it. This text was written in another "
-                    u"encoding (an ANSI code page, say): write it as UTF-8 too.";
+      return byte +
+             u" is no UTF-8, which the byte-order mark announces: it arrives as the replacement character "
+             u"U+FFFD, and " +
+             Quoted(unreadable.arrives) +
+             u" with it. This text was written in another "
+             u"encoding (an ANSI code page, say): write it as UTF-8 too.";
     }
     return u"the text holds the replacement character U+FFFD, which the mail client shows as it is: a character "
            u"was lost before the file was written (or, in UTF-16, a surrogate stands without its partner). Write "
@@ -506,10 +516,10 @@ class Inspector final : public mailfile::ReadingEvents {
   std::array<Value, 5> values_{};            // the line each value comes from
   std::vector<Unreadable> unreadable_;
   // The CR CR LF pattern.
-  bool afterText_ = false;         // the line before was not empty
-  bool afterBodyMarker_ = false;   // the line before was [BODY]
-  bool textBeforeText_ = false;    // a non-empty line was followed by a non-empty one
-  std::size_t spacedLines_ = 0;    // non-empty lines followed by an empty one
+  bool afterText_ = false;          // the line before was not empty
+  bool afterBodyMarker_ = false;    // the line before was [BODY]
+  bool textBeforeText_ = false;     // a non-empty line was followed by a non-empty one
+  std::size_t spacedLines_ = 0;     // non-empty lines followed by an empty one
   std::size_t bodyOpensEmpty_ = 0;  // the empty line after the first [BODY]
   // ANSI files only.
   std::size_t sampled_ = 0;

@@ -64,9 +64,10 @@ Outcome CheckMailFile(System& system, const std::u16string& path) {
   }
   outcome.fields = std::move(reading.fields);
   if (!outcome.fields) {
-    outcome.error = u"MailFileCheck: " + Quoted(path) + u" names no mail file, and the programs would end at once "
-                    u"with exit code " + DecimalDigits(kExitNoMailFile) + u": " + system.WhyNoFile(path) +
-                    u".\n";
+    outcome.error = u"MailFileCheck: " + Quoted(path) +
+                    u" names no mail file, and the programs would end at once "
+                    u"with exit code " +
+                    DecimalDigits(kExitNoMailFile) + u": " + system.WhyNoFile(path) + u".\n";
     outcome.exitCode = kExitNoMailFile;
     return outcome;
   }

@@ -76,8 +76,8 @@ struct Outcome {
   std::vector<Finding> findings;               // in line order, a finding that repeats given once for the rest
   std::size_t warnings = 0;                    // every line's, also those a repeated finding stands for
   std::size_t notes = 0;
-  std::u16string output;                       // the report, then the findings
-  std::u16string error;                        // why there is no report
+  std::u16string output;  // the report, then the findings
+  std::u16string error;   // why there is no report
   int exitCode = kExitClean;
 };
 

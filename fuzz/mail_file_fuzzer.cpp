@@ -102,8 +102,8 @@ class PlannedFile final : public platform::InputFile {
     const std::size_t readNumber = log_.reads++;
     if (plan_.failingRead == readNumber) throw platform::Failure(kDeviceError, u"Device I/O error");
     const std::size_t planned = plan_.readSizes[readNumber % plan_.readSizes.size()];
-    const std::size_t count = std::min({planned == 0 ? buffer.size() : planned, buffer.size(),
-                                        plan_.file.size() - position_});
+    const std::size_t count =
+        std::min({planned == 0 ? buffer.size() : planned, buffer.size(), plan_.file.size() - position_});
     std::copy_n(plan_.file.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
     position_ += count;
     endReported_ = count == 0;
@@ -156,9 +156,7 @@ class FuzzFiles final : public platform::MailFileAccess, public platform::Attach
   int handOffs = 0;
 };
 
-bool IsMarker(std::u16string_view line) {
-  return std::find(kMarkers.begin(), kMarkers.end(), line) != kMarkers.end();
-}
+bool IsMarker(std::u16string_view line) { return std::find(kMarkers.begin(), kMarkers.end(), line) != kMarkers.end(); }
 
 // What holds of every hand-off, whatever the file.
 void CheckValues(const mailfile::MailFields& fields) {
@@ -174,7 +172,6 @@ void CheckValues(const mailfile::MailFields& fields) {
     rest.remove_prefix(end + 1);
   }
 }
-
 
 class CheckSystem final : public check::System {
  public:

@@ -198,7 +198,9 @@ class LineSplitter {
   using Units = std::basic_string_view<Unit>;
 
   LineSplitter(SectionReader<Decoder, Events>& sections, LineEnd lineEnd, bool bigEndian)
-      : sections_(sections), lineEnd_(lineEnd), endUnit_(lineEnd == LineEnd::LineFeed ? Unit('\n') : Unit('\r')),
+      : sections_(sections),
+        lineEnd_(lineEnd),
+        endUnit_(lineEnd == LineEnd::LineFeed ? Unit('\n') : Unit('\r')),
         units_(bigEndian) {}
 
   void Bytes(std::string_view bytes) {
@@ -404,9 +406,9 @@ bool CarriageReturnFollows(platform::InputFile& file, std::span<char> buffer) {
 // as FormScan would find it, from what this read saw and from the bytes
 // after the contradiction; the file is then read again from its start.
 template <class Decoder, class Events>
-std::optional<MailFields> ReadOnPresumedForm(platform::InputFile& file, std::span<char> buffer,
-                                             const FileStart& start, const FormScan& scan, FileForm& form,
-                                             Decoder decoder, std::uint64_t bodyLimit, Events& events) {
+std::optional<MailFields> ReadOnPresumedForm(platform::InputFile& file, std::span<char> buffer, const FileStart& start,
+                                             const FormScan& scan, FileForm& form, Decoder decoder,
+                                             std::uint64_t bodyLimit, Events& events) {
   MailFields fields;
   SectionReader<Decoder, Events> sections(decoder, fields, bodyLimit, events);
   LineSplitter<Decoder, Events> lines(sections, form.lineEnd, false);

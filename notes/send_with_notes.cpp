@@ -68,8 +68,8 @@ platform::HandOff SendWithNotes(ClientDesktop& desktop, const std::u16string& su
     EmbedWhenFound(desktop, *richTextItem, secondAttachment);
     workspace = desktop.CreateAutomationObject(u"Notes.NotesUIWorkspace");
     // A failing GOTOFIELD releases the editor document while unwinding, before the handler runs.
-    ObjectRef editorDocument = desktop.CallMethodForObject(
-        *workspace, u"EDITDOCUMENT", {Value::Boolean(true), Value::ObjectByRef(*document)});
+    ObjectRef editorDocument =
+        desktop.CallMethodForObject(*workspace, u"EDITDOCUMENT", {Value::Boolean(true), Value::ObjectByRef(*document)});
     desktop.CallMethod(*editorDocument, u"GOTOFIELD", {Value::String(u"Subject")});
     editorDocument.reset();
   } catch (...) {

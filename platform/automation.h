@@ -48,7 +48,7 @@ class Value {
 
   static Value String(std::u16string_view borrowed) { return Value(Kind::String).WithText(borrowed); }
   template <class Text>
-    requires std::is_same_v<Text, std::u16string>
+  requires std::is_same_v<Text, std::u16string>
   static Value String(Text&& temporary) = delete;
   static Value String(const NullableString& borrowed) {
     return borrowed.IsNull() ? NullString() : String(std::u16string_view(borrowed.Text()));

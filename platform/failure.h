@@ -12,8 +12,7 @@ namespace platform {
 
 // A failure raised by any desktop operation, read by the composers' handlers.
 struct Failure : std::exception {
-  Failure(std::int32_t number, std::u16string description)
-      : number(number), description(std::move(description)) {}
+  Failure(std::int32_t number, std::u16string description) : number(number), description(std::move(description)) {}
   const char* what() const noexcept override { return "desktop operation failed"; }
 
   std::int32_t number;

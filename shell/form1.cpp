@@ -4,9 +4,7 @@
 
 namespace shell {
 
-void Form1::Form_Load() {
-  view_.SetTxtEMailText(desktop_.ProgramFolder() + u"\\Test.txt");
-}
+void Form1::Form_Load() { view_.SetTxtEMailText(desktop_.ProgramFolder() + u"\\Test.txt"); }
 
 void Form1::cmdSend_Click() {
   // "Copy as path" puts the path in double quotes; the message shows the box's text as typed.
@@ -22,9 +20,7 @@ void Form1::cmdSend_Click() {
   desktop_.ShowMessage(u"File not found: " + text, platform::MessageStyle::Plain);
 }
 
-void Form1::cmdExit_Click() {
-  view_.Unload();
-}
+void Form1::cmdExit_Click() { view_.Unload(); }
 
 void Form1::Form_DropFiles(const std::vector<DroppedItem>& dropped) {
   // The box holds one mail file's path: the first file of several, never a

@@ -25,8 +25,9 @@ int Main(platform::Desktop& desktop, const Program& program, const std::function
   // path comes in double quotes.
   if (!desktop.CommandLineTail().empty()) {
     const std::u16string path(platform::WithoutEnclosingQuotes(desktop.CommandLineTail()));
-    return ExitCodeOf(mailfile::ReadMailFile(
-        desktop, path, [&](mailfile::MailFields& fields) { return program.composer(desktop, fields); }));
+    return ExitCodeOf(mailfile::ReadMailFile(desktop, path, [&](mailfile::MailFields& fields) {
+      return program.composer(desktop, fields);
+    }));
   }
   showForm1();
   return kExitHandedOff;

@@ -103,7 +103,8 @@ class Win32System final : public check::System {
     platform::win32::UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &found));
     if (search.Valid()) {
       do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0) {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ==
+            0) {
           paths.push_back(folder + FromWide(found.cFileName));
         }
       } while (FindNextFileW(search.Get(), &found));

@@ -136,8 +136,8 @@ ObjectRef CreateDispatchObject(std::u16string_view progId) {
   return std::make_unique<DispatchObject>(std::move(dispatch));
 }
 
-void InvokeMember(AutomationObject& object, std::u16string_view member, WORD kind,
-                  std::span<const Value> arguments, VARIANT* result) {
+void InvokeMember(AutomationObject& object, std::u16string_view member, WORD kind, std::span<const Value> arguments,
+                  VARIANT* result) {
   IDispatch& dispatch = DispatchOf(object);
   const DISPID id = LookUpMember(dispatch, member);
   ArgumentList list(arguments);
@@ -153,8 +153,7 @@ void InvokeMember(AutomationObject& object, std::u16string_view member, WORD kin
     // Each attempt starts clean, whatever a turned-away one may have left.
     if (result != nullptr) VariantClear(result);
     argumentInError = 0;
-    return dispatch.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, result, &exception,
-                           &argumentInError);
+    return dispatch.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, result, &exception, &argumentInError);
   });
   if (outcome == DISP_E_EXCEPTION) throw FailureFromException(exception.Get());
   if (FAILED(outcome)) throw FailureFromHresult(outcome, Operation::CallMember);

@@ -30,8 +30,8 @@ ObjectRef CreateDispatchObject(std::u16string_view progId);
 // Calls member of object as kind (DISPATCH_METHOD, DISPATCH_PROPERTYGET or
 // DISPATCH_PROPERTYPUT), arguments in source order. A null result asks the
 // server for none.
-void InvokeMember(AutomationObject& object, std::u16string_view member, WORD kind,
-                  std::span<const Value> arguments, VARIANT* result);
+void InvokeMember(AutomationObject& object, std::u16string_view member, WORD kind, std::span<const Value> arguments,
+                  VARIANT* result);
 
 // The object a call gave back, taken out of its result.
 ObjectRef ObjectFromResult(UniqueVariant& result);

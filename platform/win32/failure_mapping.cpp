@@ -32,10 +32,11 @@ const MappedCodes kMappedCodes[] = {
     // Creating an object: nothing is registered under the ProgID, or the
     // server it names cannot be found or started. The composers tell the user
     // the mail client is not installed.
-    {Scope::CreateObject, RuntimeError::CannotCreateObject,
+    {Scope::CreateObject,
+     RuntimeError::CannotCreateObject,
      {CO_E_CLASSSTRING, REGDB_E_CLASSNOTREG, CO_E_APPNOTFOUND, CO_E_SERVER_EXEC_FAILURE, CO_E_DLLNOTFOUND,
-      CO_E_ERRORINDLL, FromWin32(ERROR_FILE_NOT_FOUND), FromWin32(ERROR_PATH_NOT_FOUND),
-      FromWin32(ERROR_MOD_NOT_FOUND), FromWin32(ERROR_BAD_EXE_FORMAT)}},
+      CO_E_ERRORINDLL, FromWin32(ERROR_FILE_NOT_FOUND), FromWin32(ERROR_PATH_NOT_FOUND), FromWin32(ERROR_MOD_NOT_FOUND),
+      FromWin32(ERROR_BAD_EXE_FORMAT)}},
     // The class exists but gives no IDispatch: it is there, yet cannot be
     // driven, which is not the same as not installed.
     {Scope::CreateObject, RuntimeError::NotAutomationObject, {E_NOINTERFACE}},
@@ -51,16 +52,20 @@ const MappedCodes kMappedCodes[] = {
     // gives an empty name for a path naming no file before it gets here).
     {Scope::FileAccess, RuntimeError::FileNotFound, {FromWin32(ERROR_FILE_NOT_FOUND)}},
     {Scope::FileAccess, RuntimeError::PathNotFound, {FromWin32(ERROR_PATH_NOT_FOUND)}},
-    {Scope::FileAccess, RuntimeError::PermissionDenied,
+    {Scope::FileAccess,
+     RuntimeError::PermissionDenied,
      {FromWin32(ERROR_SHARING_VIOLATION), FromWin32(ERROR_LOCK_VIOLATION)}},
-    {Scope::FileAccess, RuntimeError::BadFileName,
+    {Scope::FileAccess,
+     RuntimeError::BadFileName,
      {FromWin32(ERROR_INVALID_NAME), FromWin32(ERROR_BAD_PATHNAME), FromWin32(ERROR_DIRECTORY),
       FromWin32(ERROR_FILENAME_EXCED_RANGE)}},
-    {Scope::FileAccess, RuntimeError::DeviceUnavailable,
+    {Scope::FileAccess,
+     RuntimeError::DeviceUnavailable,
      {FromWin32(ERROR_INVALID_DRIVE), FromWin32(ERROR_DEV_NOT_EXIST)}},
     {Scope::FileAccess, RuntimeError::DiskNotReady, {FromWin32(ERROR_NOT_READY)}},
     {Scope::FileAccess, RuntimeError::TooManyFiles, {FromWin32(ERROR_TOO_MANY_OPEN_FILES)}},
-    {Scope::FileAccess, RuntimeError::DeviceIoError,
+    {Scope::FileAccess,
+     RuntimeError::DeviceIoError,
      {FromWin32(ERROR_READ_FAULT), FromWin32(ERROR_CRC), FromWin32(ERROR_SECTOR_NOT_FOUND),
       FromWin32(ERROR_GEN_FAILURE), FromWin32(ERROR_IO_DEVICE)}},
 
@@ -95,9 +100,9 @@ struct LocalMemoryDeleter {
 
 std::u16string FormatSystemMessage(DWORD code) {
   wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code, 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   const std::unique_ptr<wchar_t, LocalMemoryDeleter> owned(buffer);
   if (length == 0 || buffer == nullptr) return std::u16string();
   std::u16string text = FromWide(std::wstring_view(buffer, length));

@@ -76,9 +76,8 @@ int ScreenDpi() {
 }
 
 HFONT CreateFormFont(int dpi, int weight) {
-  return CreateFontW(-MulDiv(kFontSizeCentipoints, dpi, 72 * 100), 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                     ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_SWISS, kFontFace);
+  return CreateFontW(-MulDiv(kFontSizeCentipoints, dpi, 72 * 100), 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace);
 }
 
 HICON LoadProgramIcon(int size) {
@@ -152,7 +151,8 @@ void Form1Window::Create() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const auto windowFailed = [] { return platform::MakeFailure(platform::RuntimeError::OutOfMemory); };
 
-  owner_ = UniqueWindow(CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr));
+  owner_ =
+      UniqueWindow(CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr));
   if (!owner_) throw windowFailed();
 
   const int dpi = ScreenDpi();
@@ -165,8 +165,8 @@ void Form1Window::Create() {
 
   const std::wstring caption = platform::win32::ToWide(program_.caption);
   // WindowProc sets form_ from WM_NCCREATE on.
-  const HWND created = CreateWindowExW(kFormExStyle, kFormClass, caption.c_str(), kFormStyle, left, top, width,
-                                       height, owner_.Get(), nullptr, instance, this);
+  const HWND created = CreateWindowExW(kFormExStyle, kFormClass, caption.c_str(), kFormStyle, left, top, width, height,
+                                       owner_.Get(), nullptr, instance, this);
   if (created == nullptr) throw windowFailed();
   TrimSystemMenu(form_);
   // Files dropped on any control arrive here, as the controls take none.
@@ -185,8 +185,7 @@ void Form1Window::Create() {
 
 void Form1Window::CreateControls(int dpi) {
   // The notice line names the program and its maker.
-  const std::wstring notice =
-      platform::win32::ToWide(program_.name) + L" " QZ_VERSION_TEXT L" - made by the " QZ_MAKER;
+  const std::wstring notice = platform::win32::ToWide(program_.name) + L" " QZ_VERSION_TEXT L" - made by the " QZ_MAKER;
   int id = kFirstControlId;
   for (const ControlDesign& design : kControls) {
     const std::wstring text = design.slot == Slot::Notice ? notice : std::wstring(design.text);
@@ -195,18 +194,25 @@ void Form1Window::CreateControls(int dpi) {
     const int width = ToPixels(design.left + design.width, dpi) - left;
     const int height = ToPixels(design.top + design.height, dpi) - top;
     const DWORD exStyle = design.slot == Slot::TxtEMail ? WS_EX_CLIENTEDGE : 0;
-    const HWND control = CreateWindowExW(exStyle, design.windowClass, text.c_str(), design.style, left, top, width, height,
-                                         form_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
+    const HWND control = CreateWindowExW(exStyle, design.windowClass, text.c_str(), design.style, left, top, width,
+                                         height, form_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
                                          GetModuleHandleW(nullptr), nullptr);
     if (control == nullptr) throw platform::MakeFailure(platform::RuntimeError::OutOfMemory);
     const HFONT font = design.bold ? boldFont_.Get() : regularFont_.Get();
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     switch (design.slot) {
-      case Slot::TxtEMail: txtEMail_ = control; break;
-      case Slot::CmdSend: cmdSend_ = control; break;
-      case Slot::CmdExit: cmdExit_ = control; break;
+      case Slot::TxtEMail:
+        txtEMail_ = control;
+        break;
+      case Slot::CmdSend:
+        cmdSend_ = control;
+        break;
+      case Slot::CmdExit:
+        cmdExit_ = control;
+        break;
       case Slot::None:
-      case Slot::Notice: break;
+      case Slot::Notice:
+        break;
     }
   }
   // A path may be longer than the box's default limit of 30000 characters.
@@ -249,8 +255,7 @@ void Form1Window::TypeTxtEMailText(const std::u16string& text) {
   if (txtEMail_ == nullptr) return;
   // Replaced as a selection, so that undo brings the earlier text back.
   SendMessageW(txtEMail_, EM_SETSEL, 0, -1);
-  SendMessageW(txtEMail_, EM_REPLACESEL, TRUE,
-               reinterpret_cast<LPARAM>(platform::win32::ToWide(text).c_str()));
+  SendMessageW(txtEMail_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(platform::win32::ToWide(text).c_str()));
 }
 
 void Form1Window::Beep() { MessageBeep(MB_OK); }

@@ -14,12 +14,17 @@ Step Create(std::u16string progId, std::string makes) {
 }
 
 Step Call(std::string object, std::u16string member, std::vector<Argument> arguments, std::string makes = {}) {
-  return {.kind = Step::Kind::Call, .object = std::move(object), .member = std::move(member),
-          .arguments = std::move(arguments), .makes = std::move(makes)};
+  return {.kind = Step::Kind::Call,
+          .object = std::move(object),
+          .member = std::move(member),
+          .arguments = std::move(arguments),
+          .makes = std::move(makes)};
 }
 
 Step Set(std::string object, std::u16string member, Argument value) {
-  return {.kind = Step::Kind::Set, .object = std::move(object), .member = std::move(member),
+  return {.kind = Step::Kind::Set,
+          .object = std::move(object),
+          .member = std::move(member),
           .arguments = {std::move(value)}};
 }
 
@@ -72,8 +77,10 @@ std::vector<Step> FailedAt(const std::vector<Step>& complete, std::size_t failin
 }
 
 std::vector<Step> NotesRun(const Message& memo) {
-  std::vector<Step> steps = {Create(u"Notes.NotesSession", "activation"), {.kind = Step::Kind::Pump},
-                             {.kind = Step::Kind::Pump}, {.kind = Step::Kind::FindWindow, .member = u"NOTES"}};
+  std::vector<Step> steps = {Create(u"Notes.NotesSession", "activation"),
+                             {.kind = Step::Kind::Pump},
+                             {.kind = Step::Kind::Pump},
+                             {.kind = Step::Kind::FindWindow, .member = u"NOTES"}};
   if (memo.notesWindow) steps.insert(steps.end(), {{.kind = Step::Kind::ShowWindow}, {.kind = Step::Kind::Foreground}});
   steps.push_back(Release("activation"));
   // The composer's own session: the ProgID in another letter case.
@@ -108,10 +115,8 @@ std::vector<Step> NotesRun(const Message& memo) {
 
 std::vector<Step> OutlookRun(const Message& item) {
   std::vector<Step> steps = {
-      Create(u"Outlook.Application", "application"),
-      Call("application", u"CreateItem", {Int16(0)}, "mailitem"),
-      Set("mailitem", u"To", String(item.address)),
-      Set("mailitem", u"Subject", String(item.subject)),
+      Create(u"Outlook.Application", "application"), Call("application", u"CreateItem", {Int16(0)}, "mailitem"),
+      Set("mailitem", u"To", String(item.address)),  Set("mailitem", u"Subject", String(item.subject)),
       Set("mailitem", u"Body", String(item.body)),
   };
   for (const Attachment& attachment : item.attachments) {

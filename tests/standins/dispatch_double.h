@@ -27,7 +27,8 @@ class DispatchDouble : public platform::win32::ComObject<IDispatch> {
   // DISPPARAMS holds them last first.
   static std::vector<const VARIANT*> InSourceOrder(const DISPPARAMS* parameters) {
     std::vector<const VARIANT*> arguments;
-    for (UINT i = parameters != nullptr ? parameters->cArgs : 0; i > 0; --i) arguments.push_back(&parameters->rgvarg[i - 1]);
+    for (UINT i = parameters != nullptr ? parameters->cArgs : 0; i > 0; --i)
+      arguments.push_back(&parameters->rgvarg[i - 1]);
     return arguments;
   }
 };

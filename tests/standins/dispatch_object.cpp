@@ -30,8 +30,8 @@ std::wstring VerbOf(WORD flags) {
 
 std::wstring FormatOutcome(const Outcome& outcome) {
   if (outcome.result == DISP_E_EXCEPTION) {
-    std::wstring text = L"DISP_E_EXCEPTION wcode=" + std::to_wstring(outcome.wCode) + L" scode=" + Hex(
-        static_cast<unsigned long>(outcome.scode)) + L" desc=";
+    std::wstring text = L"DISP_E_EXCEPTION wcode=" + std::to_wstring(outcome.wCode) + L" scode=" +
+                        Hex(static_cast<unsigned long>(outcome.scode)) + L" desc=";
     text += outcome.description ? QuoteText(*outcome.description) : L"null";
     return text;
   }
@@ -175,8 +175,8 @@ HRESULT StandinObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
   // A call whose name was not looked up just before shows the member's own
   // name, marked: a client that caches DISPIDs shows up in the journal. An
   // attempt turned away as busy leaves the lookup to the attempt that runs.
-  const std::wstring spelled =
-      spelling_[member].empty() ? std::wstring(members[member].name) + L"[no lookup]" : spelling_[member];
+  const std::wstring spelled = spelling_[member].empty() ? std::wstring(members[member].name) + L"[no lookup]"
+                                                         : spelling_[member];
 
   const std::vector<const VARIANT*> arguments = InSourceOrder(parameters);
 
@@ -190,7 +190,8 @@ HRESULT StandinObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
   HRESULT refusal = S_OK;
   if (put) {
     kind = InvokeKind::Put;
-    if (members[member].access != Access::Property) refusal = DISP_E_MEMBERNOTFOUND;
+    if (members[member].access != Access::Property)
+      refusal = DISP_E_MEMBERNOTFOUND;
     else if (arguments.size() != 1 || namedCount != 1 || parameters->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
       refusal = DISP_E_PARAMNOTFOUND;
   } else if (namedCount != 0) {
@@ -256,24 +257,35 @@ std::wstring FormatValue(const VARIANT& value) {
   switch (value.vt & ~VT_BYREF) {
     case VT_BSTR:
       return type + L" " + QuoteBstr(byRef ? (value.pbstrVal != nullptr ? *value.pbstrVal : nullptr) : value.bstrVal);
-    case VT_I2: return type + L" " + std::to_wstring(byRef ? *value.piVal : value.iVal);
-    case VT_I4: return type + L" " + std::to_wstring(byRef ? *value.plVal : value.lVal);
-    case VT_BOOL: return type + L" " + std::to_wstring(byRef ? *value.pboolVal : value.boolVal);
-    case VT_ERROR: return type + L" " + Hex(static_cast<unsigned long>(byRef ? *value.pscode : value.scode));
-    case VT_DISPATCH: return type + L" " + ObjectText(byRef ? *value.ppdispVal : value.pdispVal);
-    case VT_UNKNOWN: return type + L" " + ObjectText(byRef ? *value.ppunkVal : value.punkVal);
+    case VT_I2:
+      return type + L" " + std::to_wstring(byRef ? *value.piVal : value.iVal);
+    case VT_I4:
+      return type + L" " + std::to_wstring(byRef ? *value.plVal : value.lVal);
+    case VT_BOOL:
+      return type + L" " + std::to_wstring(byRef ? *value.pboolVal : value.boolVal);
+    case VT_ERROR:
+      return type + L" " + Hex(static_cast<unsigned long>(byRef ? *value.pscode : value.scode));
+    case VT_DISPATCH:
+      return type + L" " + ObjectText(byRef ? *value.ppdispVal : value.pdispVal);
+    case VT_UNKNOWN:
+      return type + L" " + ObjectText(byRef ? *value.ppunkVal : value.punkVal);
     case VT_VARIANT:
       return byRef && value.pvarVal != nullptr ? type + L" " + FormatValue(*value.pvarVal) : type;
-    default: return type;
+    default:
+      return type;
   }
 }
 
 std::optional<std::wstring> StringArgument(const VARIANT& value) {
   BSTR text = nullptr;
-  if (value.vt == VT_BSTR) text = value.bstrVal;
-  else if (value.vt == (VT_BSTR | VT_BYREF) && value.pbstrVal != nullptr) text = *value.pbstrVal;
-  else if (value.vt == (VT_VARIANT | VT_BYREF) && value.pvarVal != nullptr) return StringArgument(*value.pvarVal);
-  else return std::nullopt;
+  if (value.vt == VT_BSTR)
+    text = value.bstrVal;
+  else if (value.vt == (VT_BSTR | VT_BYREF) && value.pbstrVal != nullptr)
+    text = *value.pbstrVal;
+  else if (value.vt == (VT_VARIANT | VT_BYREF) && value.pvarVal != nullptr)
+    return StringArgument(*value.pvarVal);
+  else
+    return std::nullopt;
   return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
 }
 
@@ -287,7 +299,8 @@ std::optional<long> NumberArgument(const VARIANT& value) {
 std::wstring DisplayText(const VARIANT& value) {
   if (const std::optional<std::wstring> text = StringArgument(value)) return *text;
   UniqueVariant text;
-  if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(&value), 0, VT_BSTR)) || text.Get().bstrVal == nullptr) return {};
+  if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(&value), 0, VT_BSTR)) || text.Get().bstrVal == nullptr)
+    return {};
   return std::wstring(text.Get().bstrVal, SysStringLen(text.Get().bstrVal));
 }
 

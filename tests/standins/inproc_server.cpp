@@ -10,7 +10,8 @@ namespace {
 standins::Server& TheServer() {
   // Made at the first request and never destroyed: a message window it opened
   // lives until the client's thread ends, after the DLL's static objects.
-  static standins::Server& server = *new standins::Server(standins::StandinDefinition(), standins::ServerKind::InProcess);
+  static standins::Server& server =
+      *new standins::Server(standins::StandinDefinition(), standins::ServerKind::InProcess);
   return server;
 }
 
@@ -20,4 +21,6 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID cl
   return TheServer().GetClassObject(clsid, iid, object);
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow() { return TheServer().CanUnload() ? S_OK : S_FALSE; }
+extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow() {
+  return TheServer().CanUnload() ? S_OK : S_FALSE;
+}

@@ -25,12 +25,24 @@ std::wstring QuoteText(std::wstring_view text) {
   std::wstring out = L"\"";
   for (const wchar_t c : text) {
     switch (c) {
-      case L'\\': out += L"\\\\"; break;
-      case L'"': out += L"\\\""; break;
-      case L'\r': out += L"\\r"; break;
-      case L'\n': out += L"\\n"; break;
-      case L'\t': out += L"\\t"; break;
-      case L'\0': out += L"\\0"; break;
+      case L'\\':
+        out += L"\\\\";
+        break;
+      case L'"':
+        out += L"\\\"";
+        break;
+      case L'\r':
+        out += L"\\r";
+        break;
+      case L'\n':
+        out += L"\\n";
+        break;
+      case L'\t':
+        out += L"\\t";
+        break;
+      case L'\0':
+        out += L"\\0";
+        break;
       default:
         if (c < 0x20 || c > 0x7E) {
           out += L"\\u";
@@ -78,10 +90,18 @@ std::wstring Unescape(std::wstring_view text) {
     }
     const wchar_t next = text[++i];
     switch (next) {
-      case L'r': out += L'\r'; break;
-      case L'n': out += L'\n'; break;
-      case L't': out += L'\t'; break;
-      case L'0': out += L'\0'; break;
+      case L'r':
+        out += L'\r';
+        break;
+      case L'n':
+        out += L'\n';
+        break;
+      case L't':
+        out += L'\t';
+        break;
+      case L'0':
+        out += L'\0';
+        break;
       case L'u': {
         unsigned value = 0;
         std::size_t digits = 0;
@@ -92,7 +112,8 @@ std::wstring Unescape(std::wstring_view text) {
         out += static_cast<wchar_t>(value);
         break;
       }
-      default: out += next;
+      default:
+        out += next;
     }
   }
   return out;
@@ -103,27 +124,48 @@ std::wstring VarTypeName(VARTYPE type) {
   if ((type & VT_BYREF) != 0) prefix += L"VT_BYREF|";
   if ((type & VT_ARRAY) != 0) prefix += L"VT_ARRAY|";
   switch (type & VT_TYPEMASK) {
-    case VT_EMPTY: return prefix + L"VT_EMPTY";
-    case VT_NULL: return prefix + L"VT_NULL";
-    case VT_I2: return prefix + L"VT_I2";
-    case VT_I4: return prefix + L"VT_I4";
-    case VT_R4: return prefix + L"VT_R4";
-    case VT_R8: return prefix + L"VT_R8";
-    case VT_CY: return prefix + L"VT_CY";
-    case VT_DATE: return prefix + L"VT_DATE";
-    case VT_BSTR: return prefix + L"VT_BSTR";
-    case VT_DISPATCH: return prefix + L"VT_DISPATCH";
-    case VT_ERROR: return prefix + L"VT_ERROR";
-    case VT_BOOL: return prefix + L"VT_BOOL";
-    case VT_VARIANT: return prefix + L"VT_VARIANT";
-    case VT_UNKNOWN: return prefix + L"VT_UNKNOWN";
-    case VT_I1: return prefix + L"VT_I1";
-    case VT_UI1: return prefix + L"VT_UI1";
-    case VT_UI2: return prefix + L"VT_UI2";
-    case VT_UI4: return prefix + L"VT_UI4";
-    case VT_INT: return prefix + L"VT_INT";
-    case VT_UINT: return prefix + L"VT_UINT";
-    default: return prefix + L"VT_" + std::to_wstring(type & VT_TYPEMASK);
+    case VT_EMPTY:
+      return prefix + L"VT_EMPTY";
+    case VT_NULL:
+      return prefix + L"VT_NULL";
+    case VT_I2:
+      return prefix + L"VT_I2";
+    case VT_I4:
+      return prefix + L"VT_I4";
+    case VT_R4:
+      return prefix + L"VT_R4";
+    case VT_R8:
+      return prefix + L"VT_R8";
+    case VT_CY:
+      return prefix + L"VT_CY";
+    case VT_DATE:
+      return prefix + L"VT_DATE";
+    case VT_BSTR:
+      return prefix + L"VT_BSTR";
+    case VT_DISPATCH:
+      return prefix + L"VT_DISPATCH";
+    case VT_ERROR:
+      return prefix + L"VT_ERROR";
+    case VT_BOOL:
+      return prefix + L"VT_BOOL";
+    case VT_VARIANT:
+      return prefix + L"VT_VARIANT";
+    case VT_UNKNOWN:
+      return prefix + L"VT_UNKNOWN";
+    case VT_I1:
+      return prefix + L"VT_I1";
+    case VT_UI1:
+      return prefix + L"VT_UI1";
+    case VT_UI2:
+      return prefix + L"VT_UI2";
+    case VT_UI4:
+      return prefix + L"VT_UI4";
+    case VT_INT:
+      return prefix + L"VT_INT";
+    case VT_UINT:
+      return prefix + L"VT_UINT";
+    default:
+      return prefix + L"VT_" + std::to_wstring(type & VT_TYPEMASK);
   }
 }
 

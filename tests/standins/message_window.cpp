@@ -48,7 +48,8 @@ class MessageWindow {
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
       // The window takes the object over here and deletes it when destroyed.
-      auto* owner = static_cast<std::unique_ptr<MessageWindow>*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      auto* owner =
+          static_cast<std::unique_ptr<MessageWindow>*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       MessageWindow* self = owner->release();
       self->window_ = window;
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
@@ -56,14 +57,20 @@ class MessageWindow {
     auto* self = reinterpret_cast<MessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
-      case WM_CREATE: return self->OnCreate();
-      case WM_SIZE: self->OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
-      case WM_DESTROY: self->server_.WindowClosed(); return 0;
+      case WM_CREATE:
+        return self->OnCreate();
+      case WM_SIZE:
+        self->OnSize(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+      case WM_DESTROY:
+        self->server_.WindowClosed();
+        return 0;
       case WM_NCDESTROY:
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         delete self;
         return DefWindowProcW(window, message, wParam, lParam);
-      default: return DefWindowProcW(window, message, wParam, lParam);
+      default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
   }
 
@@ -111,9 +118,8 @@ class MessageWindow {
     SendMessageW(banner_, WM_SETFONT, reinterpret_cast<WPARAM>(bannerFont_.Get()), FALSE);
     for (const MessageField& field : content_.fields) {
       Row row{field.key, CreateChild(L"STATIC", field.label, SS_LEFT | SS_NOPREFIX, 0), nullptr, field.multiLine};
-      const DWORD style = field.multiLine
-                              ? WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN
-                              : WS_TABSTOP | ES_AUTOHSCROLL;
+      const DWORD style = field.multiLine ? WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN
+                                          : WS_TABSTOP | ES_AUTOHSCROLL;
       row.edit = CreateChild(L"EDIT", WithEditLineBreaks(field.value), style, WS_EX_CLIENTEDGE);
       rows_.push_back(row);
     }

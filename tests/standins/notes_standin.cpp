@@ -66,7 +66,8 @@ class RichTextItem final : public StandinObject {
     const std::optional<std::wstring> source = StringArgument(*arguments[2]);
     const std::optional<std::wstring> name = StringArgument(*arguments[3]);
     if (!type || !StringArgument(*arguments[1]) || !source || !name) return BadType();
-    if (*type != kEmbedAttachment) return Outcome::Exception(kNotesBadEmbedType, 0, L"Invalid object type for method argument");
+    if (*type != kEmbedAttachment)
+      return Outcome::Exception(kNotesBadEmbedType, 0, L"Invalid object type for method argument");
     // Notes reads the file at once: a path it cannot open, a relative one too, is an error here.
     if (!ClientCanOpen(*source)) return Outcome::Exception(kNotesFileCannotBeOpened, 0, L"File cannot be opened");
     memo_->attachments.push_back(*name);
@@ -81,9 +82,12 @@ class Document final : public StandinObject {
  public:
   explicit Document(Server& server)
       : StandinObject(server, L"document",
-                      {{L"CREATERICHTEXTITEM", Access::Method}, {L"Subject", Access::Property},
-                       {L"SendTo", Access::Property}, {L"CopyTo", Access::Property},
-                       {L"BlindCopyTo", Access::Property}, {L"Body", Access::Property}}),
+                      {{L"CREATERICHTEXTITEM", Access::Method},
+                       {L"Subject", Access::Property},
+                       {L"SendTo", Access::Property},
+                       {L"CopyTo", Access::Property},
+                       {L"BlindCopyTo", Access::Property},
+                       {L"Body", Access::Property}}),
         memo_(std::make_shared<MemoData>()) {}
   const MemoData& Memo() const { return *memo_; }
 
@@ -190,7 +194,8 @@ class Workspace final : public StandinObject {
     if (!editMode) return BadType();
     const VARIANT& documentArgument = *arguments[1];
     IDispatch* pointer = nullptr;
-    if (documentArgument.vt == VT_DISPATCH) pointer = documentArgument.pdispVal;
+    if (documentArgument.vt == VT_DISPATCH)
+      pointer = documentArgument.pdispVal;
     else if (documentArgument.vt == (VT_DISPATCH | VT_BYREF) && documentArgument.ppdispVal != nullptr)
       pointer = *documentArgument.ppdispVal;
     const auto* document = dynamic_cast<const Document*>(StandinObject::FromDispatch(pointer));
@@ -225,7 +230,8 @@ LRESULT CALLBACK NotesWindowProcedure(HWND window, UINT message, WPARAM wParam, 
       if (server != nullptr) server->WindowClosed();
       return 0;
     }
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -242,8 +248,8 @@ void OpenNotesMainWindow(Server& server) {
   windowClass.hbrBackground = GetSysColorBrush(COLOR_APPWORKSPACE);
   windowClass.lpszClassName = L"NOTES";
   RegisterClassExW(&windowClass);
-  notesMainWindow = CreateWindowExW(0, L"NOTES", L"Workspace - Notes stand-in", WS_OVERLAPPEDWINDOW, 40, 40, 720,
-                                    520, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  notesMainWindow = CreateWindowExW(0, L"NOTES", L"Workspace - Notes stand-in", WS_OVERLAPPEDWINDOW, 40, 40, 720, 520,
+                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (notesMainWindow == nullptr) return;
   SetWindowLongPtrW(notesMainWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&server));
   server.WindowOpened();
@@ -253,10 +259,10 @@ void OpenNotesMainWindow(Server& server) {
 
 void JournalNotesWindow(Server& server) {
   if (notesMainWindow == nullptr) return;
-  const wchar_t* state = IsIconic(notesMainWindow) ? L"minimized"
-                         : IsZoomed(notesMainWindow) ? L"maximized"
+  const wchar_t* state = IsIconic(notesMainWindow)          ? L"minimized"
+                         : IsZoomed(notesMainWindow)        ? L"maximized"
                          : IsWindowVisible(notesMainWindow) ? L"normal"
-                                                           : L"hidden";
+                                                            : L"hidden";
   const wchar_t* place = GetForegroundWindow() == notesMainWindow ? L"foreground" : L"background";
   server.GetJournal().Write(std::wstring(L"notes-window ") + state + L" " + place);
 }

@@ -87,8 +87,11 @@ class MailItem final : public StandinObject {
   // In the order of Member.
   explicit MailItem(Server& server)
       : StandinObject(server, L"mailitem",
-                      {{L"To", Access::Property}, {L"Subject", Access::Property}, {L"Body", Access::Property},
-                       {L"ReadReceiptRequested", Access::Property}, {L"Attachments", Access::Property},
+                      {{L"To", Access::Property},
+                       {L"Subject", Access::Property},
+                       {L"Body", Access::Property},
+                       {L"ReadReceiptRequested", Access::Property},
+                       {L"Attachments", Access::Property},
                        {L"Display", Access::Method}}),
         mail_(std::make_shared<MailData>()) {}
 

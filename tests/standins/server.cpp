@@ -292,8 +292,8 @@ HRESULT Server::GetClassObject(REFCLSID clsid, REFIID iid, void** object) {
 int Server::Run(std::wstring_view commandLine) {
   const std::vector<std::wstring> words = Words(commandLine);
   const auto isSwitch = [&](std::wstring_view name) {
-    return !words.empty() && (SameName(words[0], L"/" + std::wstring(name)) ||
-                              SameName(words[0], L"-" + std::wstring(name)));
+    return !words.empty() &&
+           (SameName(words[0], L"/" + std::wstring(name)) || SameName(words[0], L"-" + std::wstring(name)));
   };
   if (isSwitch(L"RegServer")) {
     const std::vector<std::wstring> names(words.begin() + 1, words.end());
@@ -313,8 +313,8 @@ int Server::Run(std::wstring_view commandLine) {
   // One server for every client: a real mail client runs once per user.
   for (const ComPtr<ClassFactory>& factory : factories_) {
     DWORD cookie = 0;
-    if (SUCCEEDED(CoRegisterClassObject(factory->Clsid(), factory.Get(),
-                                        CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
+    if (SUCCEEDED(
+            CoRegisterClassObject(factory->Clsid(), factory.Get(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
       registrations_.push_back(cookie);
     }
   }

@@ -106,8 +106,8 @@ class Server {
  private:
   // One call that a busy fault turns away, from its first attempt until it runs.
   struct BusySpell {
-    Fault fault;  // a copy: the settings are read again at each creation
-    int call = 0;  // the number the call gets once it runs
+    Fault fault;             // a copy: the settings are read again at each creation
+    int call = 0;            // the number the call gets once it runs
     DWORD firstAttempt = 0;  // GetTickCount
     long turnedAway = 0;
     bool over = false;

@@ -19,11 +19,16 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {Fault::Kind::ExceptionWCode, L"exception-wcode"}, {Fault::Kind::ExceptionSCode, L"exception-scode"},
-    {Fault::Kind::HResult, L"hresult"},                {Fault::Kind::ResultI4, L"result-i4"},
-    {Fault::Kind::ResultNull, L"result-null"},         {Fault::Kind::ResultEmpty, L"result-empty"},
-    {Fault::Kind::UnknownName, L"unknown-name"},      {Fault::Kind::BusyFor, L"busy-ms"},
-    {Fault::Kind::BusyCalls, L"busy-calls"},          {Fault::Kind::Dies, L"dies"},
+    {Fault::Kind::ExceptionWCode, L"exception-wcode"},
+    {Fault::Kind::ExceptionSCode, L"exception-scode"},
+    {Fault::Kind::HResult, L"hresult"},
+    {Fault::Kind::ResultI4, L"result-i4"},
+    {Fault::Kind::ResultNull, L"result-null"},
+    {Fault::Kind::ResultEmpty, L"result-empty"},
+    {Fault::Kind::UnknownName, L"unknown-name"},
+    {Fault::Kind::BusyFor, L"busy-ms"},
+    {Fault::Kind::BusyCalls, L"busy-calls"},
+    {Fault::Kind::Dies, L"dies"},
     {Fault::Kind::DiesAfter, L"dies-after"},
 };
 
@@ -78,9 +83,15 @@ std::wstring FormatSettings(const Settings& settings) {
   std::wstring text;
   if (!settings.journalPath.empty()) text += L"journal=" + settings.journalPath + L"\n";
   switch (settings.notesWindow) {
-    case NotesWindowMode::Normal: text += L"notes-window=normal\n"; break;
-    case NotesWindowMode::Minimized: text += L"notes-window=minimized\n"; break;
-    case NotesWindowMode::None: text += L"notes-window=none\n"; break;
+    case NotesWindowMode::Normal:
+      text += L"notes-window=normal\n";
+      break;
+    case NotesWindowMode::Minimized:
+      text += L"notes-window=minimized\n";
+      break;
+    case NotesWindowMode::None:
+      text += L"notes-window=none\n";
+      break;
   }
   for (const Fault& fault : settings.faults) {
     text += L"fault=" + fault.target + L" " + (fault.occurrence == 0 ? L"*" : std::to_wstring(fault.occurrence));
@@ -134,8 +145,8 @@ Settings ReadSettingsFile(const std::wstring& path) {
 }
 
 bool WriteSettingsFile(const std::wstring& path, const Settings& settings) {
-  UniqueHandle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return false;
   const std::string bytes = wine_tests::ToUtf8(FormatSettings(settings));
   DWORD written = 0;

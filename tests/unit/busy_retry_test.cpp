@@ -14,12 +14,12 @@ TEST(BusyRetryPause, PausesBrieflyUntilTheBoundThenGivesUp) {
   EXPECT_GE(platform::kBusyRetryPause, milliseconds(100));
   EXPECT_LE(platform::kBusyRetryPause, milliseconds(250));
 
-  for (const milliseconds elapsed : {milliseconds(0), milliseconds(1), milliseconds(2000),
-                                     platform::kBusyRetryBound - milliseconds(1)}) {
+  for (const milliseconds elapsed :
+       {milliseconds(0), milliseconds(1), milliseconds(2000), platform::kBusyRetryBound - milliseconds(1)}) {
     EXPECT_EQ(platform::BusyRetryPause(elapsed), platform::kBusyRetryPause) << elapsed.count() << " ms";
   }
-  for (const milliseconds elapsed : {platform::kBusyRetryBound, platform::kBusyRetryBound + milliseconds(1),
-                                     milliseconds(3600000)}) {
+  for (const milliseconds elapsed :
+       {platform::kBusyRetryBound, platform::kBusyRetryBound + milliseconds(1), milliseconds(3600000)}) {
     EXPECT_EQ(platform::BusyRetryPause(elapsed), std::nullopt) << elapsed.count() << " ms";
   }
 }

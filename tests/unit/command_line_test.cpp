@@ -56,8 +56,8 @@ TEST(ProgramFolderOf, CutsAtTheLastBackslashKeepingDriveRoots) {
 // Only these name the same file from every current folder; the rest the
 // mail client would resolve against a folder of its own.
 TEST(IsFullyQualified, DriveLetterColonBackslashOrTwoBackslashes) {
-  for (const std::u16string_view path : {uR"(C:\a.pdf)", uR"(z:\)", uR"(\\srv\share\a.pdf)", uR"(\\?\C:\a)",
-                                         uR"(\\.\NUL)", uR"(C:\in\..\A.PDF)"}) {
+  for (const std::u16string_view path :
+       {uR"(C:\a.pdf)", uR"(z:\)", uR"(\\srv\share\a.pdf)", uR"(\\?\C:\a)", uR"(\\.\NUL)", uR"(C:\in\..\A.PDF)"}) {
     EXPECT_TRUE(platform::IsFullyQualified(path)) << testing::PrintToString(std::u16string(path));
   }
   for (const std::u16string_view path : {u"a.pdf", uR"(in\a.pdf)", uR"(..\a.pdf)", uR"(C:a.pdf)", uR"(\a.pdf)",

@@ -15,12 +15,18 @@ using Names = std::map<std::string, std::string>;
 
 std::string Describe(const Argument& argument, const Names& names) {
   switch (argument.kind) {
-    case Argument::Kind::Int16: return "Int16 " + std::to_string(argument.number);
-    case Argument::Kind::String: return "String " + Quoted(argument.text);
-    case Argument::Kind::NullString: return "NullString";
-    case Argument::Kind::StringByRef: return "StringByRef " + Quoted(argument.text);
-    case Argument::Kind::Boolean: return argument.number != 0 ? "Boolean true" : "Boolean false";
-    case Argument::Kind::ObjectByRef: return "ObjectByRef " + names.at(argument.object);
+    case Argument::Kind::Int16:
+      return "Int16 " + std::to_string(argument.number);
+    case Argument::Kind::String:
+      return "String " + Quoted(argument.text);
+    case Argument::Kind::NullString:
+      return "NullString";
+    case Argument::Kind::StringByRef:
+      return "StringByRef " + Quoted(argument.text);
+    case Argument::Kind::Boolean:
+      return argument.number != 0 ? "Boolean true" : "Boolean false";
+    case Argument::Kind::ObjectByRef:
+      return "ObjectByRef " + names.at(argument.object);
   }
   return "?";
 }
@@ -29,7 +35,8 @@ std::string Line(const Step& step, const Names& names, platform::WindowHandle wi
   const std::string member = Utf8Of(step.member);
   const std::string made = step.makes.empty() ? "" : " -> " + member;
   switch (step.kind) {
-    case Step::Kind::Create: return "create " + member;
+    case Step::Kind::Create:
+      return "create " + member;
     case Step::Kind::Call: {
       std::string line = "call " + names.at(step.object) + "." + member + "(";
       for (const Argument& argument : step.arguments) {
@@ -37,17 +44,26 @@ std::string Line(const Step& step, const Names& names, platform::WindowHandle wi
       }
       return line + ")" + made;
     }
-    case Step::Kind::Get: return "get " + names.at(step.object) + "." + member + made;
+    case Step::Kind::Get:
+      return "get " + names.at(step.object) + "." + member + made;
     case Step::Kind::Set:
       return "set " + names.at(step.object) + "." + member + " = " + Describe(step.arguments.front(), names);
-    case Step::Kind::Release: return "release " + names.at(step.object);
-    case Step::Kind::Pump: return "pump";
-    case Step::Kind::FindWindow: return "FindWindowA \"" + member + "\" null -> " + std::to_string(window);
-    case Step::Kind::ShowWindow: return "ShowWindow " + std::to_string(window) + " 3";
-    case Step::Kind::Foreground: return "SetForegroundWindow " + std::to_string(window);
-    case Step::Kind::FindFile: return "find " + Quoted(step.member) + " -> " + Quoted(step.text);
-    case Step::Kind::FullPath: return "fullpath " + Quoted(step.member) + " -> " + Quoted(step.text);
-    case Step::Kind::Box: return "message 16 " + Quoted(step.text);
+    case Step::Kind::Release:
+      return "release " + names.at(step.object);
+    case Step::Kind::Pump:
+      return "pump";
+    case Step::Kind::FindWindow:
+      return "FindWindowA \"" + member + "\" null -> " + std::to_string(window);
+    case Step::Kind::ShowWindow:
+      return "ShowWindow " + std::to_string(window) + " 3";
+    case Step::Kind::Foreground:
+      return "SetForegroundWindow " + std::to_string(window);
+    case Step::Kind::FindFile:
+      return "find " + Quoted(step.member) + " -> " + Quoted(step.text);
+    case Step::Kind::FullPath:
+      return "fullpath " + Quoted(step.member) + " -> " + Quoted(step.text);
+    case Step::Kind::Box:
+      return "message 16 " + Quoted(step.text);
   }
   return "?";
 }

@@ -108,13 +108,15 @@ std::vector<LookupFailure> AttachmentLookupFailures() {
   using platform::RuntimeError;
   namespace documented = oracles::errors;
   return {
-      {"a NUL in the line", platform::MakeFailure(RuntimeError::BadFileName), oracles::ErrorBox(documented::BadFileName)},
+      {"a NUL in the line", platform::MakeFailure(RuntimeError::BadFileName),
+       oracles::ErrorBox(documented::BadFileName)},
       {"a folder on the way that may not be listed", platform::MakeFailure(RuntimeError::PermissionDenied),
        oracles::ErrorBox(documented::PermissionDenied)},
       {"a drive not ready", platform::MakeFailure(RuntimeError::DiskNotReady),
        oracles::ErrorBox(documented::DiskNotReady)},
       // A network error other than "no such server or share": its HRESULT with Windows' text.
-      {"a network name no longer there", platform::Failure(-2147024832, u"The specified network name is no longer available."),
+      {"a network name no longer there",
+       platform::Failure(-2147024832, u"The specified network name is no longer available."),
        u"Error: -2147024832 The specified network name is no longer available."},
   };
 }
@@ -188,8 +190,8 @@ void FakeDesktop::PumpMessages() {
 }
 
 platform::WindowHandle FakeDesktop::FindWindowA(const char* className, const char* windowName) {
-  journal.push_back(std::string("FindWindowA \"") + className + "\" " +
-                    (windowName == nullptr ? "null" : windowName) + " -> " + std::to_string(notesWindow));
+  journal.push_back(std::string("FindWindowA \"") + className + "\" " + (windowName == nullptr ? "null" : windowName) +
+                    " -> " + std::to_string(notesWindow));
   return notesWindow;
 }
 

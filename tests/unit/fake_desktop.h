@@ -33,9 +33,9 @@ class FakeDesktop final : public platform::Desktop {
  public:
   struct MailFile {
     std::string bytes;
-    std::size_t chunkSize = 4096;  // bytes handed out by each Read
+    std::size_t chunkSize = 4096;              // bytes handed out by each Read
     std::optional<std::size_t> failReadAfter;  // bytes delivered before a read fails
-    std::optional<std::uint64_t> statedSize;  // the size hint, if not the number of bytes
+    std::optional<std::uint64_t> statedSize;   // the size hint, if not the number of bytes
   };
 
   std::vector<std::string> journal;

@@ -21,7 +21,7 @@ const Attachment kReport{.path = u"C:\\in\\a.pdf", .name = u"a.pdf"};
 
 platform::HandOff Send(FakeDesktop& desktop, const std::u16string& attachment = kReport.path) {
   return notes::SendWithNotes(desktop, u"Order confirmed", u"Purchasing Team", platform::NullableString(), u"",
-                       u"Hello,\r\r", attachment, u"");
+                              u"Hello,\r\r", attachment, u"");
 }
 
 std::vector<oracles::Step> Memo(std::vector<Attachment> attachments = {kReport}) {
@@ -48,9 +48,11 @@ TEST(SendWithNotes, WithoutANotesWindowTheMemoIsStillOpened) {
   FakeDesktop desktop = DesktopWithNotes();
   desktop.notesWindow = 0;
   Send(desktop);
-  std::vector<oracles::Step> memo = oracles::NotesRun(
-      {.subject = u"Order confirmed", .address = u"Purchasing Team", .body = u"Hello,\r\r", .attachments = {kReport},
-       .notesWindow = false});
+  std::vector<oracles::Step> memo = oracles::NotesRun({.subject = u"Order confirmed",
+                                                       .address = u"Purchasing Team",
+                                                       .body = u"Hello,\r\r",
+                                                       .attachments = {kReport},
+                                                       .notesWindow = false});
   EXPECT_EQ(desktop.journal, JournalOf(memo));
 }
 
@@ -162,8 +164,7 @@ TEST(SendWithNotes, FailingAttachmentLookupIsReportedAndTheMemoIsNotOpened) {
     FakeDesktop desktop = DesktopWithNotes();
     desktop.FailWhen("find " + testing_support::Quoted(kReport.path), failure);
     EXPECT_EQ(Send(desktop), platform::HandOff::Failed);
-    EXPECT_EQ(desktop.journal,
-              JournalOf(oracles::FailedAt(memo, static_cast<std::size_t>(lookup), box), kNotesWindow));
+    EXPECT_EQ(desktop.journal, JournalOf(oracles::FailedAt(memo, static_cast<std::size_t>(lookup), box), kNotesWindow));
   }
 }
 
@@ -171,8 +172,8 @@ TEST(ComposeNotesMemo, PassesTheFieldsWithANullCopyToAndEmptyBlindCopy) {
   FakeDesktop desktop = DesktopWithNotes();
   mailfile::MailFields fields{u"to@x", u"subj", u"body\r", u""};
   notes::ComposeNotesMemo(desktop, fields);
-  EXPECT_EQ(desktop.journal, JournalOf(oracles::NotesRun({.subject = u"subj", .address = u"to@x", .body = u"body\r"}),
-                                       kNotesWindow));
+  EXPECT_EQ(desktop.journal,
+            JournalOf(oracles::NotesRun({.subject = u"subj", .address = u"to@x", .body = u"body\r"}), kNotesWindow));
 }
 
 }  // namespace

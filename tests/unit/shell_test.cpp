@@ -47,8 +47,7 @@ TEST(Main, ChoosesTheModeByWhetherTheTailIsEmptyAndEndsWithTheExitCode) {
       {u"\"\"", HandOff::Completed, false, {}, 2},
       {u"\"", HandOff::Completed, false, {"find \"\"\" -> \"\""}, 2},
       {u"\"C:\\m.txt\" ", HandOff::Completed, false, {"find \"\"C:\\m.txt\" \" -> \"\""}, 2},
-      {u"\"C:\\m.txt\" \"C:\\m.txt\"", HandOff::Completed, false,
-       {"find \"\"C:\\m.txt\" \"C:\\m.txt\"\" -> \"\""}, 2},
+      {u"\"C:\\m.txt\" \"C:\\m.txt\"", HandOff::Completed, false, {"find \"\"C:\\m.txt\" \"C:\\m.txt\"\" -> \"\""}, 2},
       {u"C:\\m.txt C:\\m.txt", HandOff::Completed, false, {"find \"C:\\m.txt C:\\m.txt\" -> \"\""}, 2},
   };
   for (const TailCase& tailCase : cases) {
@@ -110,8 +109,7 @@ TEST(Form1, SendChecksThePathThenHandsOffOrTellsItIsMissing) {
       {u"\"C:\\m.txt\"",
        {"find \"C:\\m.txt\" -> \"m.txt\"", "find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"", "close",
         "compose \"Hi\""}},
-      {u"\"C:\\gone.txt\"",
-       {"find \"C:\\gone.txt\" -> \"\"", "message 0 \"File not found: \"C:\\gone.txt\"\""}},
+      {u"\"C:\\gone.txt\"", {"find \"C:\\gone.txt\" -> \"\"", "message 0 \"File not found: \"C:\\gone.txt\"\""}},
   };
   for (const SendCase& sendCase : cases) {
     SCOPED_TRACE(testing_support::Quoted(sendCase.path));

@@ -17,8 +17,10 @@ void DeleteTree(const std::wstring& folder) {
       if (name == L"." || name == L"..") continue;
       const std::wstring path = folder + L"\\" + name;
       SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) DeleteTree(path);
-      else DeleteFileW(path.c_str());
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        DeleteTree(path);
+      else
+        DeleteFileW(path.c_str());
     } while (FindNextFileW(search.Get(), &found));
   }
   RemoveDirectoryW(folder.c_str());

@@ -37,9 +37,7 @@ StartedProgram::~StartedProgram() {
   if (IsRunning()) EndByForce();
 }
 
-std::wstring StartedProgram::StartFailure() const {
-  return L"CreateProcessW error " + std::to_wstring(startError_);
-}
+std::wstring StartedProgram::StartFailure() const { return L"CreateProcessW error " + std::to_wstring(startError_); }
 
 bool StartedProgram::IsRunning() const {
   return process_.Valid() && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT;

@@ -112,9 +112,9 @@ TEST_F(Automation, ArgumentsArriveInSourceOrderAsTheirKinds) {
   DispatchObject otherObject = ObjectOn(other.Get());
   const std::u16string path = u"C:\\Mail\\a b.pdf";
   desktop_.CallMethod(object_, u"EMBEDOBJECT",
-                      {Value::Int16(1454), Value::String(u""), Value::StringByRef(path), Value::String(std::u16string_view(u"a\0b", 3)),
-                       Value::NullString(), Value::Boolean(true), Value::Boolean(false),
-                       Value::ObjectByRef(otherObject), Value::Missing(), Value::Int16(-32768)});
+                      {Value::Int16(1454), Value::String(u""), Value::StringByRef(path),
+                       Value::String(std::u16string_view(u"a\0b", 3)), Value::NullString(), Value::Boolean(true),
+                       Value::Boolean(false), Value::ObjectByRef(otherObject), Value::Missing(), Value::Int16(-32768)});
 
   struct Expected {
     const char* what;
@@ -163,14 +163,25 @@ TEST_F(Automation, EachOperationCallsAsItsKindAndAsksForAResultOnlyWhereWanted) 
     bool resultAsked;
   };
   const OperationCase cases[] = {
-      {"method, result not wanted", [&] { desktop_.CallMethod(object_, u"Display", {}); }, DISPATCH_METHOD, 0, {},
+      {"method, result not wanted",
+       [&] { desktop_.CallMethod(object_, u"Display", {}); },
+       DISPATCH_METHOD,
+       0,
+       {},
        false},
-      {"method for an object", [&] { desktop_.CallMethodForObject(object_, u"CreateItem", {Value::Int16(0)}); },
-       DISPATCH_METHOD, 1, {}, true},
-      {"property get", [&] { desktop_.GetObjectProperty(object_, u"Attachments"); }, DISPATCH_PROPERTYGET, 0, {},
+      {"method for an object",
+       [&] { desktop_.CallMethodForObject(object_, u"CreateItem", {Value::Int16(0)}); },
+       DISPATCH_METHOD,
+       1,
+       {},
        true},
-      {"property put", [&] { desktop_.SetProperty(object_, u"Subject", Value::String(u"Hello")); },
-       DISPATCH_PROPERTYPUT, 1, {DISPID_PROPERTYPUT}, false},
+      {"property get", [&] { desktop_.GetObjectProperty(object_, u"Attachments"); }, DISPATCH_PROPERTYGET, 0, {}, true},
+      {"property put",
+       [&] { desktop_.SetProperty(object_, u"Subject", Value::String(u"Hello")); },
+       DISPATCH_PROPERTYPUT,
+       1,
+       {DISPID_PROPERTYPUT},
+       false},
   };
   for (const OperationCase& operationCase : cases) {
     SCOPED_TRACE(operationCase.what);
@@ -247,8 +258,8 @@ TEST_F(Automation, ObjectResultsAreTakenOrRefused) {
   };
   const ResultCase cases[] = {
       {"object", ResultIs(VT_DISPATCH, static_cast<IDispatch*>(item.Get())), nullptr, item.Get()},
-      {"IUnknown of an automation object", ResultIs(VT_UNKNOWN, static_cast<IDispatch*>(itemAsUnknown.Get())),
-       nullptr, itemAsUnknown.Get()},
+      {"IUnknown of an automation object", ResultIs(VT_UNKNOWN, static_cast<IDispatch*>(itemAsUnknown.Get())), nullptr,
+       itemAsUnknown.Get()},
       {"Nothing", ResultIs(VT_DISPATCH, nullptr), &documented::ObjectVariableNotSet, nullptr},
       {"IUnknown Nothing", ResultIs(VT_UNKNOWN, nullptr), &documented::ObjectVariableNotSet, nullptr},
       {"empty", ResultIs(VT_EMPTY, nullptr), &documented::ObjectVariableNotSet, nullptr},
@@ -297,10 +308,12 @@ TEST_F(Automation, ServerFailuresBecomeNumbersAndDescriptions) {
   const FailureCase cases[] = {
       {"exception with a code", Raises(1234, 0, L"Database is locked"), {1234, u"Database is locked"}},
       {"exception with a run-time error scode", Raises(0, static_cast<SCODE>(0x800A01C2u), L"Wrong"), {450, u"Wrong"}},
-      {"exception with another scode", Raises(0, static_cast<SCODE>(0x80040200u), L"Busy"),
+      {"exception with another scode",
+       Raises(0, static_cast<SCODE>(0x80040200u), L"Busy"),
        {static_cast<std::int32_t>(0x80040200u), u"Busy"}},
       {"code wins over scode", Raises(7, static_cast<SCODE>(0x800A0001u), L"x"), {7, u"x"}},
-      {"exception without description", Raises(0, static_cast<SCODE>(0x80040201u), nullptr),
+      {"exception without description",
+       Raises(0, static_cast<SCODE>(0x80040201u), nullptr),
        {static_cast<std::int32_t>(0x80040201u), u""}},
       {"exception naming no error", Raises(0, 0, L"?"), {static_cast<std::int32_t>(DISP_E_EXCEPTION), u"?"}},
       {"deferred fill-in",
@@ -315,10 +328,12 @@ TEST_F(Automation, ServerFailuresBecomeNumbersAndDescriptions) {
       {"wrong argument count", Returns(DISP_E_BADPARAMCOUNT), Documented(documented::WrongArgumentCount)},
       {"argument not optional", Returns(DISP_E_PARAMNOTOPTIONAL), Documented(documented::ArgumentNotOptional)},
       {"out of memory", Returns(E_OUTOFMEMORY), Documented(documented::OutOfMemory)},
-      {"plain HRESULT with system text", Returns(HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)),
+      {"plain HRESULT with system text",
+       Returns(HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)),
        {static_cast<std::int32_t>(0x800700B7u), anyText}},
       {"access denied", Returns(E_ACCESSDENIED), Documented(documented::PermissionDenied)},
-      {"plain HRESULT without system text", Returns(static_cast<HRESULT>(0x8004ABCDu)),
+      {"plain HRESULT without system text",
+       Returns(static_cast<HRESULT>(0x8004ABCDu)),
        {static_cast<std::int32_t>(0x8004ABCDu), u""}},
   };
   for (const FailureCase& failureCase : cases) {
@@ -444,8 +459,7 @@ TEST_F(Creation, ClassesThatCannotBeCreatedFailWith429AndOthersAsTheyFail) {
   };
   for (const CreationCase& creationCase : cases) {
     SCOPED_TRACE(creationCase.what);
-    const platform::Failure failure =
-        FailureOf([&] { desktop_.CreateAutomationObject(creationCase.progId); });
+    const platform::Failure failure = FailureOf([&] { desktop_.CreateAutomationObject(creationCase.progId); });
     ExpectDocumented(failure, creationCase.error);
   }
   EXPECT_TRUE(servedFactory_.Made().empty());

@@ -119,7 +119,8 @@ TEST(MessageFilter, RetriesABusyServerWithinTheBoundAndGivesUpOnARefusal) {
             static_cast<DWORD>(platform::kBusyRetryPause.count()));
   EXPECT_EQ(retry(platform::kBusyRetryBound, SERVERCALL_RETRYLATER), kCancel);
   EXPECT_EQ(retry(milliseconds(0), SERVERCALL_REJECTED), kCancel);
-  EXPECT_EQ(filter->HandleInComingCall(CALLTYPE_TOPLEVEL, nullptr, 0, nullptr), static_cast<DWORD>(SERVERCALL_ISHANDLED));
+  EXPECT_EQ(filter->HandleInComingCall(CALLTYPE_TOPLEVEL, nullptr, 0, nullptr),
+            static_cast<DWORD>(SERVERCALL_ISHANDLED));
   EXPECT_EQ(filter->MessagePending(nullptr, 0, PENDINGTYPE_TOPLEVEL), static_cast<DWORD>(PENDINGMSG_WAITDEFPROCESS));
 }
 

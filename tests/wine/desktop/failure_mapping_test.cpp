@@ -16,8 +16,7 @@ TEST(FailureMapping, AMissingFileMeansAnUnstartableServerOnlyWhenCreatingAnObjec
   const HRESULT missingFile = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(FailureFromHresult(missingFile, Operation::CreateObject).number,
             oracles::errors::CannotCreateObject.number);
-  EXPECT_EQ(FailureFromHresult(missingFile, Operation::FileAccess).number,
-            oracles::errors::FileNotFound.number);
+  EXPECT_EQ(FailureFromHresult(missingFile, Operation::FileAccess).number, oracles::errors::FileNotFound.number);
   EXPECT_EQ(FailureFromHresult(missingFile, Operation::CallMember).number, static_cast<std::int32_t>(missingFile));
   EXPECT_EQ(FailureFromHresult(DISP_E_UNKNOWNNAME, Operation::FileAccess).number,
             static_cast<std::int32_t>(DISP_E_UNKNOWNNAME));

@@ -87,8 +87,8 @@ TEST_F(Files, FindFileNameGivesTheFirstNormalFileOrNothingAndSaysWhy) {
 
 TEST_F(Files, APathCutShortByANulFailsTheLookupAndTheFullPath) {
   const std::u16string cutShort = In(L"mail.txt") + std::u16string(u"\0.pdf", 5);
-  for (const platform::Failure& failure : {FailureOf([&] { desktop_.FindFileName(cutShort); }),
-                                           FailureOf([&] { desktop_.FullPathName(cutShort); })}) {
+  for (const platform::Failure& failure :
+       {FailureOf([&] { desktop_.FindFileName(cutShort); }), FailureOf([&] { desktop_.FullPathName(cutShort); })}) {
     ExpectDocumented(failure, documented::BadFileName);
   }
 }

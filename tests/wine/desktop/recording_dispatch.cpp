@@ -23,10 +23,18 @@ ArgumentSeen Seen(const VARIANTARG& argument) {
       seen.nullString = argument.pbstrVal == nullptr || *argument.pbstrVal == nullptr;
       if (argument.pbstrVal != nullptr) seen.text = TextOf(*argument.pbstrVal);
       break;
-    case VT_I2: seen.number = argument.iVal; break;
-    case VT_BOOL: seen.number = argument.boolVal; break;
-    case VT_ERROR: seen.number = argument.scode; break;
-    case VT_DISPATCH: seen.object = argument.pdispVal; break;
+    case VT_I2:
+      seen.number = argument.iVal;
+      break;
+    case VT_BOOL:
+      seen.number = argument.boolVal;
+      break;
+    case VT_ERROR:
+      seen.number = argument.scode;
+      break;
+    case VT_DISPATCH:
+      seen.object = argument.pdispVal;
+      break;
     case VT_BYREF | VT_DISPATCH:
       if (argument.ppdispVal != nullptr) seen.object = *argument.ppdispVal;
       break;
@@ -69,8 +77,7 @@ HRESULT RecordingDispatch::Invoke(DISPID member, REFIID, LCID, WORD kind, DISPPA
   call.kind = kind;
   call.resultAsked = result != nullptr;
   for (const VARIANT* argument : InSourceOrder(parameters)) call.arguments.push_back(Seen(*argument));
-  call.namedArguments.assign(parameters->rgdispidNamedArgs,
-                             parameters->rgdispidNamedArgs + parameters->cNamedArgs);
+  call.namedArguments.assign(parameters->rgdispidNamedArgs, parameters->rgdispidNamedArgs + parameters->cNamedArgs);
   calls_.push_back(std::move(call));
   return reply_ ? reply_(*parameters, result, exception) : S_OK;
 }

@@ -17,9 +17,9 @@ namespace desktop_tests {
 // One argument as it arrived, already put back into source order.
 struct ArgumentSeen {
   VARTYPE type = VT_EMPTY;
-  bool nullString = false;    // VT_BSTR, or VT_BSTR by reference, holding the null BSTR
-  std::wstring text;          // the BSTR's text, by value or by reference
-  LONG number = 0;            // VT_I2, VT_BOOL, VT_ERROR's scode
+  bool nullString = false;      // VT_BSTR, or VT_BSTR by reference, holding the null BSTR
+  std::wstring text;            // the BSTR's text, by value or by reference
+  LONG number = 0;              // VT_I2, VT_BOOL, VT_ERROR's scode
   IDispatch* object = nullptr;  // VT_DISPATCH, or the one VT_BYREF|VT_DISPATCH points at
 };
 
@@ -51,8 +51,7 @@ class RecordingDispatch final : public standins::DispatchDouble {
   // RPC_E_SERVERCALL_RETRYLATER (and still recorded).
   void TurnLookupsAway(int count) { lookupsToTurnAway_ = count; }
 
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
-                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD kind, DISPPARAMS* parameters,
                                    VARIANT* result, EXCEPINFO* exception, UINT* argumentInError) override;
 

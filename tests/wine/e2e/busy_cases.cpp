@@ -13,7 +13,7 @@ namespace {
 
 using standins::Fault;
 
-constexpr long kBusyHresult = static_cast<long>(0x8001010Au);  // RPC_E_SERVERCALL_RETRYLATER
+constexpr long kBusyHresult = static_cast<long>(0x8001010Au);      // RPC_E_SERVERCALL_RETRYLATER
 constexpr long kRejectedHresult = static_cast<long>(0x80010001u);  // RPC_E_CALL_REJECTED
 
 bool TurnedAway(const std::wstring& line) { return line.ends_with(L" [busy]"); }

@@ -112,14 +112,17 @@ const std::wstring kStartIn =
     L"write the full path to be independent of it.";
 
 const CheckRun kCheckRuns[] = {
-    {L"check_sample", nullptr, 0,
+    {L"check_sample",
+     nullptr,
+     0,
      {L"Mail file   order.txt", L"Read as     ANSI, code page 1252", L"Address     \"Purchasing Team\"",
       L"Subject     \"Order 4711 confirmed\"", L"Body        7 lines, 118 characters", L"            | Hello,",
       L"            |", L"            | your order 4711 has been confirmed and will ship on Monday.",
       L"            | The confirmation is attached.", L"            |", L"            ... 2 more lines",
       L"Attachment  \"order-confirmation.pdf\"", L"            attached as \"{folder}\\order-confirmation.pdf\"", L"",
       L"order.txt:15: note: the attachment \"order-confirmation.pdf\" is a relative path, resolved here against the "
-      L"current folder {folder}. " + kStartIn,
+      L"current folder {folder}. " +
+          kStartIn,
       L"MailFileCheck: 0 warnings, 1 note"}},
     {L"check_broken_file",
      "Order export\r\n[ADDRESS]\r\nsales@example.com\r\npurchasing@example.com\r\n[SUBJECT]\r\nOrder 4711 confirmed\r\n"
@@ -138,20 +141,37 @@ const CheckRun kCheckRuns[] = {
       L"write it before the mail file, and check its name. The message opens without it, and the programs say "
       L"nothing (exit code 0).",
       L"order.txt:11: note: the attachment \"confirmation-4711.pdf\" is a relative path, resolved here against the "
-      L"current folder {folder}. " + kStartIn,
+      L"current folder {folder}. " +
+          kStartIn,
       L"MailFileCheck: 3 warnings, 1 note"}},
-    {L"check_several_files", "[ADDRESS]\r\nsales@example.com\r\n[SUBJECT]\r\nOrder 4711\r\n[BODY]\r\nHello\r\n", 3,
-     {L"Mail file   order-2.txt", L"Read as     ANSI, code page 1252", L"Address     \"sales@example.com\"",
-      L"Subject     \"Order 4712\"", L"Body        1 line, 7 characters", L"            | Total<U+001A>",
-      L"Attachment  (none)", L"",
+    {L"check_several_files",
+     "[ADDRESS]\r\nsales@example.com\r\n[SUBJECT]\r\nOrder 4711\r\n[BODY]\r\nHello\r\n",
+     3,
+     {L"Mail file   order-2.txt",
+      L"Read as     ANSI, code page 1252",
+      L"Address     \"sales@example.com\"",
+      L"Subject     \"Order 4712\"",
+      L"Body        1 line, 7 characters",
+      L"            | Total<U+001A>",
+      L"Attachment  (none)",
+      L"",
       L"order-2.txt:6: warning: the body holds the control character <U+001A>, which the mail client gets as it is: "
       L"invisible, or as a box. An end-of-file mark (Ctrl-Z, <U+001A>) or a printer's code that came with the data: "
       L"remove it.",
-      L"MailFileCheck: 1 warning, 0 notes", L"", L"Mail file   order.txt", L"Read as     ANSI, code page 1252",
-      L"Address     \"sales@example.com\"", L"Subject     \"Order 4711\"", L"Body        1 line, 6 characters",
-      L"            | Hello", L"Attachment  (none)", L"", L"MailFileCheck: 0 warnings, 0 notes",
+      L"MailFileCheck: 1 warning, 0 notes",
+      L"",
+      L"Mail file   order.txt",
+      L"Read as     ANSI, code page 1252",
+      L"Address     \"sales@example.com\"",
+      L"Subject     \"Order 4711\"",
+      L"Body        1 line, 6 characters",
+      L"            | Hello",
+      L"Attachment  (none)",
+      L"",
+      L"MailFileCheck: 0 warnings, 0 notes",
       L"MailFileCheck: 2 files, 1 warning, 0 notes"},
-     "[ADDRESS]\r\nsales@example.com\r\n[SUBJECT]\r\nOrder 4712\r\n[BODY]\r\nTotal\x1A\r\n", L"order*.txt"},
+     "[ADDRESS]\r\nsales@example.com\r\n[SUBJECT]\r\nOrder 4712\r\n[BODY]\r\nTotal\x1A\r\n",
+     L"order*.txt"},
 };
 
 void CheckRunTest(const CheckRun& test) {
@@ -162,8 +182,8 @@ void CheckRunTest(const CheckRun& test) {
   wchar_t system[MAX_PATH] = {};
   GetSystemDirectoryW(system, MAX_PATH);
   const std::wstring report = files.Path(L"check.txt");
-  const std::wstring command =
-      L"cmd /s /c \"\"" + BinPath(L"MailFileCheck.exe") + L"\" " + test.arguments + L" >\"" + report + L"\"\"";
+  const std::wstring command = L"cmd /s /c \"\"" + BinPath(L"MailFileCheck.exe") + L"\" " + test.arguments + L" >\"" +
+                               report + L"\"\"";
   const ProgramRun run =
       RunProgram(std::wstring(system) + L"\\cmd.exe", command, std::chrono::seconds(60), folder.c_str());
   EXPECT_TRUE(run.ended && run.boxes.empty()) << L"ended by itself, without a box";
@@ -181,8 +201,7 @@ const bool registered = AddCases({
                             {L"cmdline.unreadable_mail_file_zembrik", [] { UnreadableMailFile(Client::Outlook); }},
                         }) &&
                         AddRows(L"cmdline.", kBlankPathCases, PathWithBlanks) &&
-                        AddRows(L"cmdline.", kQuietCases, QuietTest) &&
-                        AddRows(L"cmdline.", kCheckRuns, CheckRunTest);
+                        AddRows(L"cmdline.", kQuietCases, QuietTest) && AddRows(L"cmdline.", kCheckRuns, CheckRunTest);
 
 }  // namespace
 }  // namespace e2e

@@ -35,12 +35,18 @@ std::wstring ClassOf(std::u16string_view progId) {
 
 std::wstring ValueText(const CallTable& table, const Argument& argument) {
   switch (argument.kind) {
-    case Argument::Kind::Int16: return L"VT_I2 " + std::to_wstring(argument.number);
-    case Argument::Kind::String: return Bstr(ToWide(argument.text));
-    case Argument::Kind::NullString: return table.nullString;
-    case Argument::Kind::StringByRef: return BstrRef(ToWide(argument.text));
-    case Argument::Kind::Boolean: return argument.number != 0 ? L"VT_BOOL -1" : L"VT_BOOL 0";
-    case Argument::Kind::ObjectByRef: return L"VT_BYREF|VT_DISPATCH " + NameOf(table, argument.object);
+    case Argument::Kind::Int16:
+      return L"VT_I2 " + std::to_wstring(argument.number);
+    case Argument::Kind::String:
+      return Bstr(ToWide(argument.text));
+    case Argument::Kind::NullString:
+      return table.nullString;
+    case Argument::Kind::StringByRef:
+      return BstrRef(ToWide(argument.text));
+    case Argument::Kind::Boolean:
+      return argument.number != 0 ? L"VT_BOOL -1" : L"VT_BOOL 0";
+    case Argument::Kind::ObjectByRef:
+      return L"VT_BYREF|VT_DISPATCH " + NameOf(table, argument.object);
   }
   return L"?";
 }
@@ -60,11 +66,16 @@ std::wstring Target(const Step& step) {
 std::wstring Line(const CallTable& table, const Step& step) {
   const std::wstring member = NameOf(table, step.object) + L"." + ToWide(step.member);
   switch (step.kind) {
-    case Step::Kind::Create: return L"create " + ClassOf(step.member);
-    case Step::Kind::Get: return L"get " + member + L"()";
-    case Step::Kind::Set: return L"put " + member + L"(" + ValueText(table, step.arguments.front()) + L")";
-    case Step::Kind::Release: return L"release " + NameOf(table, step.object);
-    default: break;
+    case Step::Kind::Create:
+      return L"create " + ClassOf(step.member);
+    case Step::Kind::Get:
+      return L"get " + member + L"()";
+    case Step::Kind::Set:
+      return L"put " + member + L"(" + ValueText(table, step.arguments.front()) + L")";
+    case Step::Kind::Release:
+      return L"release " + NameOf(table, step.object);
+    default:
+      break;
   }
   std::wstring line = L"call " + member + L"(";
   for (const Argument& argument : step.arguments) {
@@ -177,9 +188,7 @@ std::wstring GeneralMessage(long number, const std::wstring& description) {
   return L"Error: " + std::to_wstring(number) + L" " + description;
 }
 
-std::wstring GeneralMessage(const oracles::DocumentedError& error) {
-  return ToWide(oracles::ErrorBox(error));
-}
+std::wstring GeneralMessage(const oracles::DocumentedError& error) { return ToWide(oracles::ErrorBox(error)); }
 
 standins::Fault MakeFault(std::wstring target, standins::Fault::Kind kind, long number,
                           std::optional<std::wstring> description, int occurrence) {

@@ -227,8 +227,8 @@ void ReadFailsPartWay() {
   while (mail.size() < 512 * 1024) mail += "a body line that fills the file past the first reads\r\n";
   mail += "[SUBJECT]\r\nRead to the end\r\n";
   const std::wstring path = files.Write(L"mail.txt", mail);
-  UniqueHandle holder(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle holder(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   OVERLAPPED range{};
   range.Offset = 256 * 1024;
   EXPECT_TRUE(holder.Valid() &&
@@ -334,8 +334,12 @@ void TailTest(const TailCase& test) {
         ExpectHandOff(result, NotesTable(kWorkedMessage));
       }
       break;
-    case Outcome::Quiet: ExpectQuietEnd(result); break;
-    case Outcome::BadFileName: ExpectReaderFailure(result, test.client, kBadFileName); break;
+    case Outcome::Quiet:
+      ExpectQuietEnd(result);
+      break;
+    case Outcome::BadFileName:
+      ExpectReaderFailure(result, test.client, kBadFileName);
+      break;
   }
 }
 

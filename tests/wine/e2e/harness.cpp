@@ -47,7 +47,8 @@ std::vector<DWORD> LocalServers(const std::vector<std::wstring>& journal) {
   for (const std::wstring& line : journal) {
     if (!line.starts_with(L"server-start ") || line.find(L" local ") == std::wstring::npos) continue;
     const std::size_t pid = line.find(L"pid=");
-    if (pid != std::wstring::npos) processes.push_back(static_cast<DWORD>(std::wcstoul(line.c_str() + pid + 4, nullptr, 10)));
+    if (pid != std::wstring::npos)
+      processes.push_back(static_cast<DWORD>(std::wcstoul(line.c_str() + pid + 4, nullptr, 10)));
   }
   return processes;
 }
@@ -116,8 +117,8 @@ std::wstring ProgramPath(Client client) { return BinFolder() + L"\\" + ProgramNa
 std::wstring BinPath(std::wstring_view name) { return BinFolder() + L"\\" + std::wstring(name); }
 
 std::vector<std::wstring> ReadLines(const std::wstring& path) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   std::vector<std::wstring> lines;
   if (!file.Valid()) return lines;
   std::string bytes;
@@ -252,7 +253,7 @@ int CloseStandinWindows() {
 }
 
 std::vector<std::wstring> ClientEvents(const std::vector<std::wstring>& journal) {
-  static constexpr std::wstring_view kEventPrefixes[] = {L"create ", L"lookup ", L"call ", L"call|get ", L"get ",
+  static constexpr std::wstring_view kEventPrefixes[] = {L"create ", L"lookup ", L"call ",  L"call|get ", L"get ",
                                                          L"put ",    L"putref ", L"invoke", L"release "};
   std::vector<std::wstring> events;
   for (std::wstring line : journal) {
@@ -287,8 +288,10 @@ std::vector<std::wstring> UnreleasedObjects(const std::vector<std::wstring>& jou
   std::vector<std::wstring> unreleased;
   for (const std::wstring& name : made) {
     const auto found = released.find(name);
-    if (found == released.end()) unreleased.push_back(name);
-    else released.erase(found);
+    if (found == released.end())
+      unreleased.push_back(name);
+    else
+      released.erase(found);
   }
   return unreleased;
 }

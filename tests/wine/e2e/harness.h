@@ -108,7 +108,7 @@ struct Result {
   bool notesWindowMaximized = false;
   bool notesWindowInFront = false;
   std::wstring foreground;
-  int standinWindowsLeft = 0;         // composed messages on screen when the program had ended
+  int standinWindowsLeft = 0;  // composed messages on screen when the program had ended
   std::vector<std::wstring> cleanupProblems;
 };
 

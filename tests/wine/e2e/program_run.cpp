@@ -107,15 +107,18 @@ MessageBoxSeen ReadAndClose(HWND box) {
 
 const wchar_t* IconName(BoxIcon icon) {
   switch (icon) {
-    case BoxIcon::None: return L"no icon";
-    case BoxIcon::Critical: return L"critical icon";
-    case BoxIcon::Other: return L"another icon";
+    case BoxIcon::None:
+      return L"no icon";
+    case BoxIcon::Critical:
+      return L"critical icon";
+    case BoxIcon::Other:
+      return L"another icon";
   }
   return L"?";
 }
 
-ProgramRun RunProgram(const std::wstring& program, const std::wstring& commandLine,
-                      std::chrono::milliseconds timeout, const wchar_t* currentFolder) {
+ProgramRun RunProgram(const std::wstring& program, const std::wstring& commandLine, std::chrono::milliseconds timeout,
+                      const wchar_t* currentFolder) {
   ProgramRun run;
   const auto start = std::chrono::steady_clock::now();
   const StartedProgram process(program, commandLine, currentFolder);

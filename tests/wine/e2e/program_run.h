@@ -28,7 +28,7 @@ using wine_tests::StartedProgram;
 struct ProgramRun {
   bool started = false;
   DWORD startError = 0;  // CreateProcessW's error when not started
-  bool ended = false;  // false: killed at the timeout
+  bool ended = false;    // false: killed at the timeout
   DWORD exitCode = 0;
   std::vector<MessageBoxSeen> boxes;
   double seconds = 0;
@@ -37,8 +37,8 @@ struct ProgramRun {
 // Starts the program, presses OK on every message box of the process as it
 // appears, and waits for the end. A program still running at the timeout is
 // ended and reported as not ended.
-ProgramRun RunProgram(const std::wstring& program, const std::wstring& commandLine,
-                      std::chrono::milliseconds timeout, const wchar_t* currentFolder = nullptr);
+ProgramRun RunProgram(const std::wstring& program, const std::wstring& commandLine, std::chrono::milliseconds timeout,
+                      const wchar_t* currentFolder = nullptr);
 
 using wine_tests::TopLevelWindows;
 using wine_tests::TopLevelWindowsOf;

@@ -20,19 +20,20 @@ Message MessageOf(const std::wstring& subject, const std::wstring& address, cons
   return {.subject = FromWide(subject), .address = FromWide(address), .body = FromWide(body)};
 }
 
-CallTable NotesTable(const Message& memo) {
-  return {.steps = oracles::NotesRun(memo), .nullString = L"VT_BSTR \"\""};
-}
+CallTable NotesTable(const Message& memo) { return {.steps = oracles::NotesRun(memo), .nullString = L"VT_BSTR \"\""}; }
 
 CallTable OutlookTable(const Message& item) { return {.steps = oracles::OutlookRun(item)}; }
 
 Attachment MakeAttachment(const CaseFiles& files, AttachmentKind kind) {
   switch (kind) {
-    case AttachmentKind::Present: return FoundAttachment(files.Write(L"report.pdf", "%PDF-1.4 figures"), L"report.pdf");
-    case AttachmentKind::Missing: return FoundAttachment(files.Path(L"no-such-report.pdf"), L"");
+    case AttachmentKind::Present:
+      return FoundAttachment(files.Write(L"report.pdf", "%PDF-1.4 figures"), L"report.pdf");
+    case AttachmentKind::Missing:
+      return FoundAttachment(files.Path(L"no-such-report.pdf"), L"");
     case AttachmentKind::Hidden:
       return FoundAttachment(files.WriteHidden(L"hidden-report.pdf", "%PDF-1.4 hidden"), L"");
-    case AttachmentKind::Folder: return FoundAttachment(files.MakeFolder(L"report-folder.pdf"), L"");
+    case AttachmentKind::Folder:
+      return FoundAttachment(files.MakeFolder(L"report-folder.pdf"), L"");
     case AttachmentKind::Wildcard:
       files.Write(L"report.pdf", "%PDF-1.4 figures");
       return FoundAttachment(files.Path(L"rep*.p?f"), L"report.pdf");
@@ -68,11 +69,13 @@ Result RunFault(Client client, const std::wstring& caseName, const FaultCase& te
 
 std::string SimpleMail(const std::wstring& attachmentPath) {
   return "[ADDRESS]\r\nSales Team\r\n[SUBJECT]\r\nQuarterly figures\r\n[BODY]\r\nDear all,\r\n\r\n"
-         "the figures are attached.\r\n[ATTACHMENT]\r\n" + Narrow(attachmentPath) + "\r\n";
+         "the figures are attached.\r\n[ATTACHMENT]\r\n" +
+         Narrow(attachmentPath) + "\r\n";
 }
 
 Message SimpleMessage(std::optional<Attachment> attachment) {
-  Message message{.subject = u"Quarterly figures", .address = u"Sales Team",
+  Message message{.subject = u"Quarterly figures",
+                  .address = u"Sales Team",
                   .body = u"Dear all,\r\rthe figures are attached.\r"};
   if (attachment) message.attachments = {std::move(*attachment)};
   return message;

@@ -29,9 +29,8 @@ struct AttachmentCase {
 };
 
 inline constexpr AttachmentCase kAttachmentCases[] = {
-    {L"present", AttachmentKind::Present}, {L"missing", AttachmentKind::Missing},
-    {L"hidden", AttachmentKind::Hidden},   {L"folder", AttachmentKind::Folder},
-    {L"wildcard", AttachmentKind::Wildcard},
+    {L"present", AttachmentKind::Present}, {L"missing", AttachmentKind::Missing},   {L"hidden", AttachmentKind::Hidden},
+    {L"folder", AttachmentKind::Folder},   {L"wildcard", AttachmentKind::Wildcard},
 };
 
 // The attachment line for kind, and what the lookup finds for it (no name: nothing).
@@ -73,7 +72,8 @@ inline const std::string kWorkedExample =
     "Order export\r\n[ADDRESS]\r\nSales Team\r\n\r\nPurchasing Team\r\n[SUBJECT]\r\nOrder confirmed\r\n"
     "[BODY]\r\nHello,\r\n\r\nthe order has been confirmed.\r\n[Body]\r\n[ATTACHMENT]\r\n"
     "C:\\Orders\\confirmation.pdf\r\n[BODY]\r\nRegards\r\n";
-inline const Message kWorkedMessage{.subject = u"Order confirmed", .address = u"Purchasing Team",
+inline const Message kWorkedMessage{.subject = u"Order confirmed",
+                                    .address = u"Purchasing Team",
                                     .body = u"Hello,\r\rthe order has been confirmed.\r[Body]\rRegards\r"};
 
 // A mail file with every section and the given attachment line.

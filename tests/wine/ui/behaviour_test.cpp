@@ -77,8 +77,7 @@ std::string MailFile(const std::string& subject) {
 // The scene of a hand-off: a mail file, the client's stand-in set up and
 // registered, and the program's window with the file's path in its box.
 struct HandOffScene {
-  HandOffScene(const std::wstring& caseName, Client client, const std::string& subject,
-               const e2e::StandinSetup& setup)
+  HandOffScene(const std::wstring& caseName, Client client, const std::string& subject, const e2e::StandinSetup& setup)
       : files(caseName), mail(files.Write(L"mail.txt", MailFile(subject))), standin(files, setup), program(client) {
     if (program.HasWindow()) program.SetPathText(mail);
   }
@@ -534,8 +533,7 @@ TEST(Reentry, CloseWaitingDuringAQuorvelHandOff) {
   };
   const CloseCase cases[] = {
       {"Close button", [](const RunningProgram& program) { program.Click(kCmdExit); }},
-      {"close box",
-       [](const RunningProgram& program) { PostMessageW(program.Form(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"close box", [](const RunningProgram& program) { PostMessageW(program.Form(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
   };
   for (const CloseCase& test : cases) {
     SCOPED_TRACE(test.name);

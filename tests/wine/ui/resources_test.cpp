@@ -90,8 +90,8 @@ TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
   const std::map<std::wstring, std::wstring> expected = {
-      {L"FileVersion", L"1.00"},      {L"ProductVersion", L"1.00"},          {L"ProductName", name},
-      {L"InternalName", name},        {L"OriginalFilename", name + L".exe"},
+      {L"FileVersion", L"1.00"}, {L"ProductVersion", L"1.00"},          {L"ProductName", name},
+      {L"InternalName", name},   {L"OriginalFilename", name + L".exe"},
   };
   for (const auto& [key, value] : expected) {
     wchar_t* text = nullptr;
@@ -103,8 +103,8 @@ TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
   }
 
   const WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(version.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(
-                                 const_cast<WORD**>(&translation)), &length));
+  ASSERT_TRUE(VerQueryValueW(version.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(const_cast<WORD**>(&translation)), &length));
   ASSERT_EQ(length, 4u) << "exactly one language and code page";
   EXPECT_EQ(translation[0], 0x0407);
   EXPECT_EQ(translation[1], 1200);
@@ -158,8 +158,8 @@ IconImage DecodeIcon(const std::vector<BYTE>& bytes) {
       RGBQUAD quad{};
       std::memcpy(&quad, bytes.data() + paletteAt + static_cast<std::size_t>(index) * sizeof quad, sizeof quad);
       const bool clear = (maskByte & (0x80 >> (x % 8))) != 0;
-      image.pixels[static_cast<std::size_t>(y * size + x)] =
-          clear ? IconImage::kClear : RGB(quad.rgbRed, quad.rgbGreen, quad.rgbBlue);
+      image.pixels[static_cast<std::size_t>(y * size + x)] = clear ? IconImage::kClear
+                                                                   : RGB(quad.rgbRed, quad.rgbGreen, quad.rgbBlue);
     }
   }
   return image;

@@ -143,7 +143,7 @@ RunningProgram::~RunningProgram() {
 
 HWND RunningProgram::Control(int index) const {
   return index >= 0 && static_cast<std::size_t>(index) < controls_.size() ? controls_[static_cast<std::size_t>(index)]
-                                                                           : nullptr;
+                                                                          : nullptr;
 }
 
 bool RunningProgram::FormShown() const { return form_ != nullptr && IsWindow(form_) && IsWindowVisible(form_); }
@@ -251,8 +251,9 @@ void RunningProgram::PressKey(WORD key, bool withShift, bool withAlt) const {
 }
 
 std::wstring RunningProgram::AskProbe(const std::wstring& request) const {
-  const platform::win32::UniqueHandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kReportBytes,
-                                                          ReportMappingName(process_.Id()).c_str()));
+  const platform::win32::UniqueHandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                                 kReportBytes,
+                                                                 ReportMappingName(process_.Id()).c_str()));
   if (!mapping.Valid()) return {};
   const UniqueView view(MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, kReportBytes));
   const UniqueModule probe(LoadLibraryW((BinFolder() + L"\\UiProbe.dll").c_str()));

@@ -15,7 +15,7 @@ namespace {
 struct ExpectedControl {
   const wchar_t* name;
   const wchar_t* windowClass;
-  const wchar_t* text;  // nullptr: not a fixed text
+  const wchar_t* text;           // nullptr: not a fixed text
   int left, top, width, height;  // pixels at 96 DPI
   bool bold;
 };
