@@ -27,16 +27,6 @@ using standins::Fault;
 using oracles::ReferenceFields;
 using oracles::ReferenceRead;
 
-// Text as the mail file holds it, in a code page.
-std::string Encoded(const std::wstring& text, UINT codePage) {
-  if (text.empty()) return {};
-  const int size =
-      WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-  return bytes;
-}
-
 // A fixed sequence of pseudo-random bytes, the same on every run.
 class Bytes {
  public:
@@ -361,11 +351,13 @@ struct AttachmentLine {
   const wchar_t* name;
   Client client;
   // Gives the attachment line; the attachment's file name where one is attached.
+  // Null: the line is fixedPath, which names nothing written here.
   std::pair<std::wstring, std::wstring> (*line)(const CaseFiles& files);
   Attached outcome;
   // Test.txt as Notepad saves it after an edit: UTF-8 without mark, with
   // umlauts in the address and the greeting. Otherwise Windows-1252.
   bool notepad = false;
+  const wchar_t* fixedPath = nullptr;
 };
 
 constexpr AttachmentLine kAttachmentLines[] = {
@@ -376,21 +368,13 @@ constexpr AttachmentLine kAttachmentLines[] = {
        return std::pair{path, std::wstring()};
      },
      Attached::SkippedSilently},
-    {L"device_nul", Client::Outlook,
-     [](const CaseFiles&) {
-       return std::pair{std::wstring(L"NUL"), std::wstring()};
-     },
-     Attached::SkippedSilently},
+    {L"device_nul", Client::Outlook, nullptr, Attached::SkippedSilently, false, L"NUL"},
     {L"device_com1_in_a_folder", Client::Notes,
      [](const CaseFiles& files) {
        return std::pair{files.Path(L"COM1.pdf"), std::wstring()};
      },
      Attached::SkippedSilently},
-    {L"named_pipe", Client::Outlook,
-     [](const CaseFiles&) {
-       return std::pair{std::wstring(L"\\\\.\\pipe\\qz-no-such-pipe"), std::wstring()};
-     },
-     Attached::SkippedSilently},
+    {L"named_pipe", Client::Outlook, nullptr, Attached::SkippedSilently, false, L"\\\\.\\pipe\\qz-no-such-pipe"},
     {L"longer_than_260", Client::Notes,
      [](const CaseFiles& files) {
        return std::pair{LongPath(files, L"report.pdf", "%PDF-1.4"), std::wstring(L"report.pdf")};
@@ -401,11 +385,8 @@ constexpr AttachmentLine kAttachmentLines[] = {
        return std::pair{MissingDrive() + L"\\report.pdf", std::wstring()};
      },
      Attached::SkippedSilently},
-    {L"unc_to_no_server", Client::Outlook,
-     [](const CaseFiles&) {
-       return std::pair{std::wstring(L"\\\\qz-no-such-server\\share\\report.pdf"), std::wstring()};
-     },
-     Attached::SkippedSilently},
+    {L"unc_to_no_server", Client::Outlook, nullptr, Attached::SkippedSilently, false,
+     L"\\\\qz-no-such-server\\share\\report.pdf"},
     {L"western_european_name", Client::Notes,
      [](const CaseFiles& files) {
        const std::wstring name = L"Bestellung-M\u00FCller-\u20AC.pdf";
@@ -441,14 +422,14 @@ constexpr AttachmentLine kAttachmentLines[] = {
 
 void AttachmentTest(const AttachmentLine& test) {
   const CaseFiles files(std::wstring(L"hard.attachment.") + test.name);
-  const auto [path, name] = test.line(files);
+  const auto [path, name] = test.line ? test.line(files) : std::pair{std::wstring(test.fixedPath), std::wstring()};
   const std::wstring address = test.notepad ? L"J\u00FCrgen M\u00FCller <mueller@example.com>" : L"Sales Team";
   const std::wstring greeting = test.notepad ? L"Gr\u00FC\u00DFe," : L"Dear all,";
   const std::wstring text = L"[ADDRESS]\r\n" + address + L"\r\n[SUBJECT]\r\nQuarterly figures\r\n[BODY]\r\n" +
                             greeting + L"\r\n\r\nthe figures are attached.\r\n[ATTACHMENT]\r\n" + path + L"\r\n";
   Scenario scenario;
   scenario.client = test.client;
-  scenario.mail = Encoded(text, test.notepad ? CP_UTF8 : 1252);
+  scenario.mail = wine_tests::Encoded(text, test.notepad ? CP_UTF8 : 1252);
   std::optional<Attachment> attachment;
   if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, name);
   if (test.outcome == Attached::Relative) {
