@@ -256,10 +256,7 @@ std::wstring LongPath(const CaseFiles& files, const std::wstring& name, std::str
     CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
   }
   const std::wstring path = folder + L"\\" + name;
-  UniqueHandle file(CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  wine_tests::WriteBytes(L"\\\\?\\" + path, bytes);
   return path;
 }
 
