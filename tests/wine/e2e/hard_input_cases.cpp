@@ -357,6 +357,12 @@ struct AttachmentLine {
   const wchar_t* fixedPath = nullptr;
 };
 
+// The attachment as Notepad users name it, with umlauts and a sharp s.
+std::pair<std::wstring, std::wstring> UmlautNamedFile(const CaseFiles& files) {
+  const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
+  return std::pair{files.Write(name, "%PDF-1.4"), name};
+}
+
 constexpr AttachmentLine kAttachmentLines[] = {
     {L"system_file", Client::Outlook,
      [](const CaseFiles& files) {
@@ -403,18 +409,8 @@ constexpr AttachmentLine kAttachmentLines[] = {
        return std::pair{std::wstring(L"report.pdf"), std::wstring(L"report.pdf")};
      },
      Attached::Relative},
-    {L"notepad_utf8_quorvel", Client::Notes,
-     [](const CaseFiles& files) {
-       const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
-       return std::pair{files.Write(name, "%PDF-1.4"), name};
-     },
-     Attached::Yes, true},
-    {L"notepad_utf8_zembrik", Client::Outlook,
-     [](const CaseFiles& files) {
-       const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
-       return std::pair{files.Write(name, "%PDF-1.4"), name};
-     },
-     Attached::Yes, true},
+    {L"notepad_utf8_quorvel", Client::Notes, UmlautNamedFile, Attached::Yes, true},
+    {L"notepad_utf8_zembrik", Client::Outlook, UmlautNamedFile, Attached::Yes, true},
 };
 
 void AttachmentTest(const AttachmentLine& test) {
