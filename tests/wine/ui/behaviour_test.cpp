@@ -177,7 +177,9 @@ TEST_P(Ending, EndsTheProgramWithoutAQuestion) {
   ASSERT_TRUE(program.HasWindow());
   ASSERT_TRUE(program.Settle());
   // Every way but the button's click goes to the window in front.
-  if (GetParam().way != Way::CloseButton) ASSERT_TRUE(program.BringToFront());
+  if (GetParam().way != Way::CloseButton) {
+    ASSERT_TRUE(program.BringToFront());
+  }
   switch (GetParam().way) {
     case Way::CloseButton:
       program.Click(kCmdExit);
