@@ -94,6 +94,15 @@ std::u16string FromUtf16(std::string_view bytes, bool bigEndian) {
 
 }  // namespace
 
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
 std::u16string FromWindows1252(std::string_view bytes) {
   // 0x80 to 0x9F; the five bytes Windows-1252 leaves free stand for the C1 controls.
   static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

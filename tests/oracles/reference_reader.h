@@ -15,6 +15,9 @@ struct ReferenceFields {
   std::u16string attachment;
 };
 
+// Text as UTF-16 little-endian after its mark FF FE, as PowerShell's Out-File writes it.
+std::string Utf16Le(std::u16string_view text);
+
 // Windows-1252, its five unassigned bytes as the C1 controls of their numbers.
 std::u16string FromWindows1252(std::string_view bytes);
 

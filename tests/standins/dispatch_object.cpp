@@ -54,18 +54,10 @@ Outcome InjectedOutcome(const Fault& fault) {
     case Fault::Kind::BusyFor:
     case Fault::Kind::BusyCalls:
       return Outcome::Failing(RPC_E_SERVERCALL_RETRYLATER);
-    case Fault::Kind::ResultI4: {
-      VARIANT* value = &outcome.value;
-      value->vt = VT_I4;
-      value->lVal = fault.number;
-      return outcome;
-    }
-    case Fault::Kind::ResultNull: {
-      VARIANT* value = &outcome.value;
-      value->vt = VT_DISPATCH;
-      value->pdispVal = nullptr;
-      return outcome;
-    }
+    case Fault::Kind::ResultI4:
+      return Outcome::Number(fault.number);
+    case Fault::Kind::ResultNull:
+      return Outcome::Object(nullptr);
     case Fault::Kind::ResultEmpty:
     // A dying call has no outcome of its own; Invoke lets the process die.
     case Fault::Kind::Dies:
@@ -98,6 +90,13 @@ Outcome Outcome::Text(std::wstring_view text) {
   VARIANT* value = &outcome.value;
   value->vt = VT_BSTR;
   value->bstrVal = UniqueBstr(text).Detach();
+  return outcome;
+}
+
+Outcome Outcome::Number(long number) {
+  Outcome outcome;
+  outcome.value.Get().vt = VT_I4;
+  outcome.value.Get().lVal = number;
   return outcome;
 }
 

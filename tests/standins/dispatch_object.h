@@ -51,6 +51,7 @@ struct Outcome {
   static Outcome Nothing() { return {}; }
   static Outcome Object(StandinObject* object);  // takes over the one reference object was made with
   static Outcome Text(std::wstring_view text);
+  static Outcome Number(long number);  // VT_I4
   static Outcome Exception(WORD wCode, SCODE scode, std::optional<std::wstring> description);
   static Outcome Failing(HRESULT result);
   bool Failed() const { return result != S_OK; }

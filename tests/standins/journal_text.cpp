@@ -1,6 +1,8 @@
 #include "journal_text.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 namespace standins {
 
@@ -19,37 +21,43 @@ int HexDigit(wchar_t c) {
   return -1;
 }
 
+// The characters QuoteText writes as a backslash and a letter.
+struct Escape {
+  wchar_t raw;
+  wchar_t letter;
+};
+constexpr Escape kEscapes[] = {{L'\\', L'\\'}, {L'"', L'"'},  {L'\r', L'r'},
+                               {L'\n', L'n'},  {L'\t', L't'}, {L'\0', L'0'}};
+
+struct TypeName {
+  int type;
+  const wchar_t* name;
+};
+constexpr TypeName kTypeNames[] = {{VT_EMPTY, L"VT_EMPTY"},     {VT_NULL, L"VT_NULL"},
+                                   {VT_I2, L"VT_I2"},           {VT_I4, L"VT_I4"},
+                                   {VT_R4, L"VT_R4"},           {VT_R8, L"VT_R8"},
+                                   {VT_CY, L"VT_CY"},           {VT_DATE, L"VT_DATE"},
+                                   {VT_BSTR, L"VT_BSTR"},       {VT_DISPATCH, L"VT_DISPATCH"},
+                                   {VT_ERROR, L"VT_ERROR"},     {VT_BOOL, L"VT_BOOL"},
+                                   {VT_VARIANT, L"VT_VARIANT"}, {VT_UNKNOWN, L"VT_UNKNOWN"},
+                                   {VT_I1, L"VT_I1"},           {VT_UI1, L"VT_UI1"},
+                                   {VT_UI2, L"VT_UI2"},         {VT_UI4, L"VT_UI4"},
+                                   {VT_INT, L"VT_INT"},         {VT_UINT, L"VT_UINT"}};
+
 }  // namespace
 
 std::wstring QuoteText(std::wstring_view text) {
   std::wstring out = L"\"";
   for (const wchar_t c : text) {
-    switch (c) {
-      case L'\\':
-        out += L"\\\\";
-        break;
-      case L'"':
-        out += L"\\\"";
-        break;
-      case L'\r':
-        out += L"\\r";
-        break;
-      case L'\n':
-        out += L"\\n";
-        break;
-      case L'\t':
-        out += L"\\t";
-        break;
-      case L'\0':
-        out += L"\\0";
-        break;
-      default:
-        if (c < 0x20 || c > 0x7E) {
-          out += L"\\u";
-          AppendHex4(out, c);
-        } else {
-          out += c;
-        }
+    const auto escape = std::ranges::find(kEscapes, c, &Escape::raw);
+    if (escape != std::end(kEscapes)) {
+      out += L'\\';
+      out += escape->letter;
+    } else if (c < 0x20 || c > 0x7E) {
+      out += L"\\u";
+      AppendHex4(out, c);
+    } else {
+      out += c;
     }
   }
   out += L'"';
@@ -89,32 +97,18 @@ std::wstring Unescape(std::wstring_view text) {
       continue;
     }
     const wchar_t next = text[++i];
-    switch (next) {
-      case L'r':
-        out += L'\r';
-        break;
-      case L'n':
-        out += L'\n';
-        break;
-      case L't':
-        out += L'\t';
-        break;
-      case L'0':
-        out += L'\0';
-        break;
-      case L'u': {
-        unsigned value = 0;
-        std::size_t digits = 0;
-        while (digits < 4 && i + 1 < text.size() && HexDigit(text[i + 1]) >= 0) {
-          value = value * 16 + static_cast<unsigned>(HexDigit(text[++i]));
-          ++digits;
-        }
-        out += static_cast<wchar_t>(value);
-        break;
+    if (next == L'u') {
+      unsigned value = 0;
+      std::size_t digits = 0;
+      while (digits < 4 && i + 1 < text.size() && HexDigit(text[i + 1]) >= 0) {
+        value = value * 16 + static_cast<unsigned>(HexDigit(text[++i]));
+        ++digits;
       }
-      default:
-        out += next;
+      out += static_cast<wchar_t>(value);
+      continue;
     }
+    const auto escape = std::ranges::find(kEscapes, next, &Escape::letter);
+    out += escape != std::end(kEscapes) ? escape->raw : next;
   }
   return out;
 }
@@ -123,50 +117,9 @@ std::wstring VarTypeName(VARTYPE type) {
   std::wstring prefix;
   if ((type & VT_BYREF) != 0) prefix += L"VT_BYREF|";
   if ((type & VT_ARRAY) != 0) prefix += L"VT_ARRAY|";
-  switch (type & VT_TYPEMASK) {
-    case VT_EMPTY:
-      return prefix + L"VT_EMPTY";
-    case VT_NULL:
-      return prefix + L"VT_NULL";
-    case VT_I2:
-      return prefix + L"VT_I2";
-    case VT_I4:
-      return prefix + L"VT_I4";
-    case VT_R4:
-      return prefix + L"VT_R4";
-    case VT_R8:
-      return prefix + L"VT_R8";
-    case VT_CY:
-      return prefix + L"VT_CY";
-    case VT_DATE:
-      return prefix + L"VT_DATE";
-    case VT_BSTR:
-      return prefix + L"VT_BSTR";
-    case VT_DISPATCH:
-      return prefix + L"VT_DISPATCH";
-    case VT_ERROR:
-      return prefix + L"VT_ERROR";
-    case VT_BOOL:
-      return prefix + L"VT_BOOL";
-    case VT_VARIANT:
-      return prefix + L"VT_VARIANT";
-    case VT_UNKNOWN:
-      return prefix + L"VT_UNKNOWN";
-    case VT_I1:
-      return prefix + L"VT_I1";
-    case VT_UI1:
-      return prefix + L"VT_UI1";
-    case VT_UI2:
-      return prefix + L"VT_UI2";
-    case VT_UI4:
-      return prefix + L"VT_UI4";
-    case VT_INT:
-      return prefix + L"VT_INT";
-    case VT_UINT:
-      return prefix + L"VT_UINT";
-    default:
-      return prefix + L"VT_" + std::to_wstring(type & VT_TYPEMASK);
-  }
+  const auto named = std::ranges::find(kTypeNames, type & VT_TYPEMASK, &TypeName::type);
+  if (named != std::end(kTypeNames)) return prefix + named->name;
+  return prefix + L"VT_" + std::to_wstring(type & VT_TYPEMASK);
 }
 
 }  // namespace standins

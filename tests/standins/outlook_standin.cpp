@@ -48,11 +48,7 @@ class Attachments final : public StandinObject {
   Outcome Call(std::size_t member, InvokeKind kind, std::span<const VARIANT* const> arguments) override {
     if (member == 1) {
       if (kind != InvokeKind::Get) return ReadOnly();
-      Outcome outcome;
-      VARIANT* value = &outcome.value;
-      value->vt = VT_I4;
-      value->lVal = static_cast<LONG>(mail_->attachments.size());
-      return outcome;
+      return Outcome::Number(static_cast<long>(mail_->attachments.size()));
     }
     if (arguments.empty() || arguments.size() > 4) return BadCount();
     const std::optional<std::wstring> source = StringArgument(*arguments[0]);

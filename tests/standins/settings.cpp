@@ -3,13 +3,11 @@
 #include <cwchar>
 #include <cstdint>
 
+#include "folders.h"
 #include "journal_text.h"
 #include "text.h"
-#include "platform/win32/owners.h"
 
 namespace standins {
-
-using platform::win32::UniqueHandle;
 
 namespace {
 
@@ -134,24 +132,11 @@ Settings ParseSettings(std::wstring_view text) {
 }
 
 Settings ReadSettingsFile(const std::wstring& path) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return {};
-  std::string bytes;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-  return ParseSettings(wine_tests::FromUtf8(bytes));
+  return ParseSettings(wine_tests::FromUtf8(wine_tests::ReadBytes(path)));
 }
 
 bool WriteSettingsFile(const std::wstring& path, const Settings& settings) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
-  const std::string bytes = wine_tests::ToUtf8(FormatSettings(settings));
-  DWORD written = 0;
-  return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
+  return wine_tests::WriteBytes(path, wine_tests::ToUtf8(FormatSettings(settings)));
 }
 
 std::wstring ModulePath() {

@@ -46,11 +46,8 @@ std::string Describe(const platform::Value& value) {
 std::string DescribeCall(std::string_view verb, platform::AutomationObject& object, std::u16string_view member,
                          std::initializer_list<platform::Value> arguments) {
   std::string line = std::string(verb) + " " + NameOf(object) + "." + Utf8Of(member) + "(";
-  bool first = true;
   for (const platform::Value& argument : arguments) {
-    if (!first) line += ", ";
-    line += Describe(argument);
-    first = false;
+    line += (&argument == arguments.begin() ? "" : ", ") + Describe(argument);
   }
   return line + ")";
 }

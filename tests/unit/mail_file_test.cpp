@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_desktop.h"
+#include "reference_reader.h"
 #include "rows.h"
 
 namespace {
@@ -25,15 +26,7 @@ std::optional<platform::HandOff> ReadAndCompose(FakeDesktop& desktop, const std:
   });
 }
 
-// Bytes of UTF-16 little-endian text, as PowerShell writes it, after the mark.
-std::string Utf16Le(std::u16string_view text) {
-  std::string bytes = "\xFF\xFE";
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
+using oracles::Utf16Le;
 
 // Java's "UTF-16" writer and .NET's BigEndianUnicode: the same, big-endian.
 std::string Utf16Be(std::u16string_view text) {

@@ -24,11 +24,12 @@ platform::HandOff Send(FakeDesktop& desktop, const std::u16string& attachment = 
                               u"Hello,\r\r", attachment, u"");
 }
 
-std::vector<oracles::Step> Memo(std::vector<Attachment> attachments = {kReport}) {
+std::vector<oracles::Step> Memo(std::vector<Attachment> attachments = {kReport}, bool notesWindow = true) {
   return oracles::NotesRun({.subject = u"Order confirmed",
                             .address = u"Purchasing Team",
                             .body = u"Hello,\r\r",
-                            .attachments = attachments});
+                            .attachments = attachments,
+                            .notesWindow = notesWindow});
 }
 
 FakeDesktop DesktopWithNotes() {
@@ -48,12 +49,7 @@ TEST(SendWithNotes, WithoutANotesWindowTheMemoIsStillOpened) {
   FakeDesktop desktop = DesktopWithNotes();
   desktop.notesWindow = 0;
   Send(desktop);
-  std::vector<oracles::Step> memo = oracles::NotesRun({.subject = u"Order confirmed",
-                                                       .address = u"Purchasing Team",
-                                                       .body = u"Hello,\r\r",
-                                                       .attachments = {kReport},
-                                                       .notesWindow = false});
-  EXPECT_EQ(desktop.journal, JournalOf(memo));
+  EXPECT_EQ(desktop.journal, JournalOf(Memo({kReport}, false)));
 }
 
 TEST(SendWithNotes, AttachmentIsEmbeddedOnlyWhenItNamesANormalFile) {

@@ -12,6 +12,11 @@ namespace wine_tests {
 // cannot be removed stays, so a test never fails in its clean-up.
 void DeleteTree(const std::wstring& folder);
 
+// The whole file; nothing when it cannot be opened.
+std::string ReadBytes(const std::wstring& path);
+// The file made anew with these bytes; false when that fails.
+bool WriteBytes(const std::wstring& path, std::string_view bytes);
+
 // A folder for the files one test makes.
 class ScratchFolder {
  public:

@@ -10,14 +10,16 @@ std::string Narrow(std::wstring_view text) {
   return bytes;
 }
 
-std::string ToUtf8(std::wstring_view text) {
+std::string Encoded(std::wstring_view text, unsigned codePage) {
   if (text.empty()) return {};
   const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
   return out;
 }
+
+std::string ToUtf8(std::wstring_view text) { return Encoded(text, CP_UTF8); }
 
 std::wstring FromUtf8(std::string_view text) {
   if (text.empty()) return {};

@@ -16,6 +16,8 @@ using platform::win32::ToWide;
 // test's message.
 std::string Narrow(std::wstring_view text);
 
+// Text in a code page, as a mail file holds it.
+std::string Encoded(std::wstring_view text, unsigned codePage);
 // UTF-8, as the stand-ins' journal and settings file hold text.
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);

@@ -169,13 +169,7 @@ TEST_F(Files, PathsLongerThanMaxPathAreFoundAndRead) {
     folder += L"\\a-folder-name-of-forty-characters-long-x";
     ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
   }
-  {
-    UniqueHandle file(CreateFileW((L"\\\\?\\" + folder + L"\\long.txt").c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file.Valid());
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file.Get(), "[BODY]", 6, &written, nullptr));
-  }
+  ASSERT_TRUE(wine_tests::WriteBytes(L"\\\\?\\" + folder + L"\\long.txt", "[BODY]"));
   std::wstring slashes = folder + L"/long.txt";
   std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
   struct LongCase {

@@ -3,8 +3,6 @@
 // pumping, message boxes and the three user32 window functions.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/win32/owners.h"
@@ -49,8 +47,7 @@ ProbeResult RunProbe(const ScratchFolder& folder, const std::wstring& program, c
     ADD_FAILURE() << "the probe did not end";
     return result;
   }
-  std::ifstream file(output.c_str(), std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::string bytes = wine_tests::ReadBytes(output);
   const std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
   const std::size_t separator = text.find(u'\0');
   if (separator == std::u16string::npos) {
@@ -287,9 +284,7 @@ TEST(WindowFunctions, FindShowMaximisedAndBringToTheFront) {
 int RunProbe(const std::wstring& output) {
   platform::win32::Win32Desktop desktop{u"DesktopTest"};
   const std::u16string report = desktop.CommandLineTail() + u'\0' + desktop.ProgramFolder();
-  std::ofstream file(output.c_str(), std::ios::binary);
-  file.write(reinterpret_cast<const char*>(report.data()), static_cast<std::streamsize>(report.size() * 2));
-  return file ? 0 : 1;
+  return wine_tests::WriteBytes(output, {reinterpret_cast<const char*>(report.data()), report.size() * 2}) ? 0 : 1;
 }
 
 }  // namespace desktop_tests

@@ -27,16 +27,6 @@ using standins::Fault;
 using oracles::ReferenceFields;
 using oracles::ReferenceRead;
 
-// Text as the mail file holds it, in a code page.
-std::string Encoded(const std::wstring& text, UINT codePage) {
-  if (text.empty()) return {};
-  const int size =
-      WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-  return bytes;
-}
-
 // A fixed sequence of pseudo-random bytes, the same on every run.
 class Bytes {
  public:
@@ -266,10 +256,7 @@ std::wstring LongPath(const CaseFiles& files, const std::wstring& name, std::str
     CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
   }
   const std::wstring path = folder + L"\\" + name;
-  UniqueHandle file(CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  wine_tests::WriteBytes(L"\\\\?\\" + path, bytes);
   return path;
 }
 
@@ -361,12 +348,20 @@ struct AttachmentLine {
   const wchar_t* name;
   Client client;
   // Gives the attachment line; the attachment's file name where one is attached.
+  // Null: the line is fixedPath, which names nothing written here.
   std::pair<std::wstring, std::wstring> (*line)(const CaseFiles& files);
   Attached outcome;
   // Test.txt as Notepad saves it after an edit: UTF-8 without mark, with
   // umlauts in the address and the greeting. Otherwise Windows-1252.
   bool notepad = false;
+  const wchar_t* fixedPath = nullptr;
 };
+
+// The attachment as Notepad users name it, with umlauts and a sharp s.
+std::pair<std::wstring, std::wstring> UmlautNamedFile(const CaseFiles& files) {
+  const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
+  return std::pair{files.Write(name, "%PDF-1.4"), name};
+}
 
 constexpr AttachmentLine kAttachmentLines[] = {
     {L"system_file", Client::Outlook,
@@ -376,21 +371,13 @@ constexpr AttachmentLine kAttachmentLines[] = {
        return std::pair{path, std::wstring()};
      },
      Attached::SkippedSilently},
-    {L"device_nul", Client::Outlook,
-     [](const CaseFiles&) {
-       return std::pair{std::wstring(L"NUL"), std::wstring()};
-     },
-     Attached::SkippedSilently},
+    {L"device_nul", Client::Outlook, nullptr, Attached::SkippedSilently, false, L"NUL"},
     {L"device_com1_in_a_folder", Client::Notes,
      [](const CaseFiles& files) {
        return std::pair{files.Path(L"COM1.pdf"), std::wstring()};
      },
      Attached::SkippedSilently},
-    {L"named_pipe", Client::Outlook,
-     [](const CaseFiles&) {
-       return std::pair{std::wstring(L"\\\\.\\pipe\\qz-no-such-pipe"), std::wstring()};
-     },
-     Attached::SkippedSilently},
+    {L"named_pipe", Client::Outlook, nullptr, Attached::SkippedSilently, false, L"\\\\.\\pipe\\qz-no-such-pipe"},
     {L"longer_than_260", Client::Notes,
      [](const CaseFiles& files) {
        return std::pair{LongPath(files, L"report.pdf", "%PDF-1.4"), std::wstring(L"report.pdf")};
@@ -401,11 +388,8 @@ constexpr AttachmentLine kAttachmentLines[] = {
        return std::pair{MissingDrive() + L"\\report.pdf", std::wstring()};
      },
      Attached::SkippedSilently},
-    {L"unc_to_no_server", Client::Outlook,
-     [](const CaseFiles&) {
-       return std::pair{std::wstring(L"\\\\qz-no-such-server\\share\\report.pdf"), std::wstring()};
-     },
-     Attached::SkippedSilently},
+    {L"unc_to_no_server", Client::Outlook, nullptr, Attached::SkippedSilently, false,
+     L"\\\\qz-no-such-server\\share\\report.pdf"},
     {L"western_european_name", Client::Notes,
      [](const CaseFiles& files) {
        const std::wstring name = L"Bestellung-M\u00FCller-\u20AC.pdf";
@@ -425,30 +409,20 @@ constexpr AttachmentLine kAttachmentLines[] = {
        return std::pair{std::wstring(L"report.pdf"), std::wstring(L"report.pdf")};
      },
      Attached::Relative},
-    {L"notepad_utf8_quorvel", Client::Notes,
-     [](const CaseFiles& files) {
-       const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
-       return std::pair{files.Write(name, "%PDF-1.4"), name};
-     },
-     Attached::Yes, true},
-    {L"notepad_utf8_zembrik", Client::Outlook,
-     [](const CaseFiles& files) {
-       const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
-       return std::pair{files.Write(name, "%PDF-1.4"), name};
-     },
-     Attached::Yes, true},
+    {L"notepad_utf8_quorvel", Client::Notes, UmlautNamedFile, Attached::Yes, true},
+    {L"notepad_utf8_zembrik", Client::Outlook, UmlautNamedFile, Attached::Yes, true},
 };
 
 void AttachmentTest(const AttachmentLine& test) {
   const CaseFiles files(std::wstring(L"hard.attachment.") + test.name);
-  const auto [path, name] = test.line(files);
+  const auto [path, name] = test.line ? test.line(files) : std::pair{std::wstring(test.fixedPath), std::wstring()};
   const std::wstring address = test.notepad ? L"J\u00FCrgen M\u00FCller <mueller@example.com>" : L"Sales Team";
   const std::wstring greeting = test.notepad ? L"Gr\u00FC\u00DFe," : L"Dear all,";
   const std::wstring text = L"[ADDRESS]\r\n" + address + L"\r\n[SUBJECT]\r\nQuarterly figures\r\n[BODY]\r\n" +
                             greeting + L"\r\n\r\nthe figures are attached.\r\n[ATTACHMENT]\r\n" + path + L"\r\n";
   Scenario scenario;
   scenario.client = test.client;
-  scenario.mail = Encoded(text, test.notepad ? CP_UTF8 : 1252);
+  scenario.mail = wine_tests::Encoded(text, test.notepad ? CP_UTF8 : 1252);
   std::optional<Attachment> attachment;
   if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, name);
   if (test.outcome == Attached::Relative) {

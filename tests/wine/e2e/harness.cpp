@@ -117,15 +117,8 @@ std::wstring ProgramPath(Client client) { return BinFolder() + L"\\" + ProgramNa
 std::wstring BinPath(std::wstring_view name) { return BinFolder() + L"\\" + std::wstring(name); }
 
 std::vector<std::wstring> ReadLines(const std::wstring& path) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
   std::vector<std::wstring> lines;
-  if (!file.Valid()) return lines;
-  std::string bytes;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-  const std::wstring text = wine_tests::FromUtf8(bytes);
+  const std::wstring text = wine_tests::FromUtf8(wine_tests::ReadBytes(path));
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = std::min(text.find(L'\n', start), text.size());

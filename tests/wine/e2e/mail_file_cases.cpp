@@ -25,16 +25,6 @@ std::string HighBytes() {
   return bytes;
 }
 
-// Text as PowerShell's Out-File writes it: UTF-16 little-endian after its mark.
-std::string Utf16LittleEndian(std::wstring_view text) {
-  std::string bytes = "\xFF\xFE";
-  for (const wchar_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>((unit >> 8) & 0xFF);
-  }
-  return bytes;
-}
-
 std::vector<MailFileCase> MailFileCases() {
   return {
       {.name = L"cr_line_ends",
@@ -68,7 +58,7 @@ std::vector<MailFileCase> MailFileCases() {
        .subject = L"Hello \u20AC\uFFFD"},
       // The last odd byte is a character that cannot be read.
       {.name = L"utf16_byte_order_mark",
-       .bytes = Utf16LittleEndian(L"[ADDRESS]\r\nA. M\u00FCller\r\n[BODY]\r\n\u6CE8\u6587\r\n") + "x",
+       .bytes = oracles::Utf16Le(u"[ADDRESS]\r\nA. M\u00FCller\r\n[BODY]\r\n\u6CE8\u6587\r\n") + "x",
        .address = L"A. M\u00FCller",
        .body = L"\u6CE8\u6587\r\uFFFD\r"},
       {.name = L"windows1252_high_bytes",

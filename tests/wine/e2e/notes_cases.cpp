@@ -175,7 +175,7 @@ void ClassMissing(const wchar_t* name, std::vector<std::wstring> classes) {
 }
 
 std::vector<TestCase> NotesCases() {
-  std::vector<TestCase> cases = {
+  return {
       {L"notes.worked_example", [] { WorkedExample(ServerKind::Local); }},
       {L"notes.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
       {L"notes.window_minimized", [] { WindowCase(NotesWindowMode::Minimized); }},
@@ -183,7 +183,6 @@ std::vector<TestCase> NotesCases() {
       {L"notes.class_missing_all", [] { ClassMissing(L"all", {}); }},
       {L"notes.class_missing_workspace", [] { ClassMissing(L"workspace", {L"NotesSession"}); }},
   };
-  return cases;
 }
 
 const bool registered = AddCases(NotesCases()) && AddRows(L"notes.attachment_", kAttachmentCases, AttachmentTest) &&

@@ -108,12 +108,11 @@ void ClassMissing() {
 }
 
 std::vector<TestCase> OutlookCases() {
-  std::vector<TestCase> cases = {
+  return {
       {L"outlook.worked_example", [] { WorkedExample(ServerKind::Local); }},
       {L"outlook.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
       {L"outlook.class_missing", ClassMissing},
   };
-  return cases;
 }
 
 const bool registered = AddCases(OutlookCases()) && AddRows(L"outlook.attachment_", kAttachmentCases, AttachmentTest) &&

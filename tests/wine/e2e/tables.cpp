@@ -5,12 +5,8 @@
 
 namespace e2e {
 
-namespace {
-
 using platform::win32::FromWide;
 using platform::win32::ToWide;
-
-}  // namespace
 
 Attachment FoundAttachment(const std::wstring& path, const std::wstring& name) {
   return {.path = FromWide(path), .name = FromWide(name)};

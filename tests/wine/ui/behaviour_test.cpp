@@ -176,24 +176,24 @@ TEST_P(Ending, EndsTheProgramWithoutAQuestion) {
   RunningProgram program(GetParam().client);
   ASSERT_TRUE(program.HasWindow());
   ASSERT_TRUE(program.Settle());
+  // Every way but the button's click goes to the window in front.
+  if (GetParam().way != Way::CloseButton) {
+    ASSERT_TRUE(program.BringToFront());
+  }
   switch (GetParam().way) {
     case Way::CloseButton:
       program.Click(kCmdExit);
       break;
     case Way::SpaceOnClose:
-      ASSERT_TRUE(program.BringToFront());
       program.PressKey(VK_SPACE);
       break;
     case Way::EnterOnClose:
-      ASSERT_TRUE(program.BringToFront());
       program.PressKey(VK_RETURN);
       break;
     case Way::CloseBox:
-      ASSERT_TRUE(program.BringToFront());
       ASSERT_TRUE(program.ClickCloseBox()) << "no close box in the title bar";
       break;
     case Way::AltF4:
-      ASSERT_TRUE(program.BringToFront());
       // On a busy machine the new window's X focus can reach Wine after Alt
       // went down: Wine then takes the X server's key state, where Alt is
       // up, and F4 arrives alone. Once the program has taken the keys, a

@@ -291,10 +291,6 @@ std::wstring AccessibleName(HWND window) {
   return name.Get();
 }
 
-}  // namespace ui_tests
-
-namespace ui_tests {
-
 void RunningProgram::ResumeAndClose::operator()(HANDLE thread) const {
   ResumeThread(thread);
   CloseHandle(thread);
