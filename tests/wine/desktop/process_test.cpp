@@ -3,13 +3,16 @@
 // pumping, message boxes and the three user32 window functions.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/win32/owners.h"
 #include "platform/win32/win32_desktop.h"
 #include "process.h"
+#include "test_main.h"
 #include "test_support.h"
 #include "text.h"
+#include "window_lookup.h"
 
 namespace desktop_tests {
 namespace {
@@ -155,7 +158,6 @@ TEST(PumpMessages, HandlesEverythingWaitingAndLeavesAQuitForTheMainLoop) {
 
 // What another thread sees of the message box the test thread shows.
 struct BoxSeen {
-  DWORD thread = 0;
   HWND other = nullptr;  // a window of the test thread besides the box
   HWND box = nullptr;
   std::wstring title;
@@ -167,48 +169,30 @@ struct BoxSeen {
   bool otherEnabled = true;
 };
 
-BOOL CALLBACK FindBox(HWND window, LPARAM seen) {
-  wchar_t className[32] = {};
-  GetClassNameW(window, className, 32);
-  if (std::wstring(className) != L"#32770") return TRUE;
-  reinterpret_cast<BoxSeen*>(seen)->box = window;
-  return FALSE;
-}
-
-BOOL CALLBACK LookAtControl(HWND control, LPARAM seenParameter) {
-  auto* seen = reinterpret_cast<BoxSeen*>(seenParameter);
-  if (!IsWindowVisible(control)) return TRUE;
-  wchar_t className[32] = {};
-  GetClassNameW(control, className, 32);
-  const std::wstring kind = className;
-  if (kind == L"Button") {
-    ++seen->buttons;
-    seen->okButton = seen->okButton || GetDlgCtrlID(control) == IDOK;
-  } else if (kind == L"Static") {
-    if ((GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-      seen->icon = seen->icon || SendMessageW(control, STM_GETICON, 0, 0) != 0;
-    } else {
-      wchar_t text[256] = {};
-      GetWindowTextW(control, text, 256);
-      if (text[0] != L'\0') seen->text = text;
-    }
-  }
-  return TRUE;
-}
-
 DWORD WINAPI WatchForTheBox(void* parameter) {
   auto* seen = static_cast<BoxSeen*>(parameter);
   for (int tries = 0; tries < 200 && seen->box == nullptr; ++tries) {
     Sleep(50);
-    EnumThreadWindows(seen->thread, FindBox, reinterpret_cast<LPARAM>(seen));
+    for (HWND window : wine_tests::TopLevelWindowsOf(GetCurrentProcessId())) {
+      if (wine_tests::WindowClass(window) == L"#32770") seen->box = window;
+    }
   }
   if (seen->box == nullptr) return 1;
-  wchar_t title[256] = {};
-  GetWindowTextW(seen->box, title, 256);
-  seen->title = title;
+  seen->title = wine_tests::WindowText(seen->box);
   seen->owner = GetWindow(seen->box, GW_OWNER);
   seen->otherEnabled = IsWindowEnabled(seen->other) != FALSE;
-  EnumChildWindows(seen->box, LookAtControl, reinterpret_cast<LPARAM>(seen));
+  for (HWND control : wine_tests::ChildrenOf(seen->box)) {
+    if (!IsWindowVisible(control)) continue;
+    const std::wstring kind = wine_tests::WindowClass(control);
+    if (kind == L"Button") {
+      ++seen->buttons;
+      seen->okButton = seen->okButton || GetDlgCtrlID(control) == IDOK;
+    } else if (kind == L"Static" && (GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      seen->icon = seen->icon || SendMessageW(control, STM_GETICON, 0, 0) != 0;
+    } else if (kind == L"Static" && !wine_tests::WindowText(control).empty()) {
+      seen->text = wine_tests::WindowText(control);
+    }
+  }
   PostMessageW(seen->box, WM_COMMAND, IDOK, 0);
   return 0;
 }
@@ -237,7 +221,6 @@ TEST(ShowMessage, ShowsAModalBoxWithOneButtonTheIconAndTheProgramName) {
       SetActiveWindow(window);
     }
     BoxSeen seen;
-    seen.thread = GetCurrentThreadId();
     seen.other = window;
     UniqueHandle watcher(CreateThread(nullptr, 0, WatchForTheBox, &seen, 0, nullptr));
     desktop.ShowMessage(boxCase.text, boxCase.style);
@@ -278,13 +261,17 @@ TEST(WindowFunctions, FindShowMaximisedAndBringToTheFront) {
 }
 
 }  // namespace
+}  // namespace desktop_tests
 
-// The child side of the command-line and folder tests: reports the tail, a
-// NUL and the folder, as UTF-16, to the file the parent named.
-int RunProbe(const std::wstring& output) {
+// The child side of the command-line and folder tests: with QZ_DESKTOP_PROBE
+// set, the program only reports the tail, a NUL and the folder, as UTF-16, to
+// the file the variable names, and runs no test.
+std::optional<int> wine_tests::RunInstead(int, wchar_t**) {
+  std::wstring output(32768, L'\0');
+  output.resize(
+      GetEnvironmentVariableW(desktop_tests::kProbeVariable, output.data(), static_cast<DWORD>(output.size())));
+  if (output.empty()) return std::nullopt;
   platform::win32::Win32Desktop desktop{u"DesktopTest"};
   const std::u16string report = desktop.CommandLineTail() + u'\0' + desktop.ProgramFolder();
   return wine_tests::WriteBytes(output, {reinterpret_cast<const char*>(report.data()), report.size() * 2}) ? 0 : 1;
 }
-
-}  // namespace desktop_tests
