@@ -216,10 +216,7 @@ class ReadMailFileTest : public testing::TestWithParam<std::tuple<ReadCase, std:
 
 TEST_P(ReadMailFileTest, GivesTheSectionValues) {
   const auto& [readCase, chunkSize] = GetParam();
-  FakeDesktop::MailFile file;
-  file.bytes = readCase.bytes;
-  file.chunkSize = chunkSize;
-  ExpectReadGivesValuesOf(readCase, file);
+  ExpectReadGivesValuesOf(readCase, {.bytes = readCase.bytes, .chunkSize = chunkSize});
 }
 
 // Chunk sizes of 1 to 3 bytes split every CR LF pair across two reads.
@@ -236,11 +233,7 @@ TEST(ReadMailFileSizeHint, AWrongSizeChangesNothing) {
   for (const ReadCase& readCase : kReadCases) {
     for (const std::uint64_t statedSize : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{64} << 20}) {
       SCOPED_TRACE(std::string(readCase.name) + " stated as " + std::to_string(statedSize) + " bytes");
-      FakeDesktop::MailFile file;
-      file.bytes = readCase.bytes;
-      file.chunkSize = 3;
-      file.statedSize = statedSize;
-      ExpectReadGivesValuesOf(readCase, file);
+      ExpectReadGivesValuesOf(readCase, {.bytes = readCase.bytes, .chunkSize = 3, .statedSize = statedSize});
     }
   }
 }
@@ -306,9 +299,7 @@ TEST_F(ReadMailFileFlowTest, FailuresLeaveTheReaderWithTheFileClosedAndNothingHa
   };
   for (const FailureCase& failureCase : cases) {
     SCOPED_TRACE(failureCase.name);
-    FakeDesktop failing;
-    failing.fileNames = desktop.fileNames;
-    failing.mailFiles = desktop.mailFiles;
+    FakeDesktop failing = desktop;
     failureCase.arrange(failing);
     handedOff.reset();
     EXPECT_THROW(ReadAndCompose(failing, u"C:\\m.txt"), platform::Failure);
