@@ -18,6 +18,7 @@ namespace desktop_tests {
 namespace {
 
 using platform::win32::UniqueHandle;
+using platform::win32::UniqueWindow;
 
 constexpr wchar_t kProbeVariable[] = L"QZ_DESKTOP_PROBE";
 constexpr wchar_t kTestProgram[] = L"qz_desktop_tests.exe";
@@ -100,56 +101,42 @@ TEST(ProgramFolder, IsTheFolderOfTheExecutable) {
   EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
-// A window that takes no part in the test but counts the WM_APP messages it
-// is sent; one with wParam 1 asks it to post itself another.
-class CountingWindow {
- public:
-  CountingWindow() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &CountingWindow::Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"QzDesktopTestCounter";
-    RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  CountingWindow(const CountingWindow&) = delete;
-  CountingWindow& operator=(const CountingWindow&) = delete;
-  ~CountingWindow() { DestroyWindow(window_); }
+// An overlapped window of a class registered here for the test, handled by procedure.
+UniqueWindow TestWindow(const char* className, const char* title, WNDPROC procedure, HWND parent) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = className;
+  RegisterClassA(&windowClass);
+  return UniqueWindow(CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, parent, nullptr,
+                                      windowClass.hInstance, nullptr));
+}
 
-  HWND Get() const { return window_; }
-  int Count() const { return count_; }
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_APP) {
-      auto* self = reinterpret_cast<CountingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-      ++self->count_;
-      if (wParam == 1) PostMessageW(window, WM_APP, 0, 0);
-      return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-
-  HWND window_ = nullptr;
-  int count_ = 0;
-};
+// Counts, in the window's user data, the WM_APP messages it is sent; one with
+// wParam 1 asks it to post itself another.
+LRESULT CALLBACK CountAppMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_APP) return DefWindowProcA(window, message, wParam, lParam);
+  SetWindowLongPtrA(window, GWLP_USERDATA, GetWindowLongPtrA(window, GWLP_USERDATA) + 1);
+  if (wParam == 1) PostMessageA(window, WM_APP, 0, 0);
+  return 0;
+}
 
 TEST(PumpMessages, HandlesEverythingWaitingAndLeavesAQuitForTheMainLoop) {
   platform::win32::Win32Desktop desktop{u"DesktopTest"};
-  CountingWindow counter;
+  // A window that takes no part in the test but counts what it is sent.
+  const UniqueWindow counter = TestWindow("QzDesktopTestCounter", "", CountAppMessages, HWND_MESSAGE);
+  const auto count = [&] { return GetWindowLongPtrA(counter.Get(), GWLP_USERDATA); };
   desktop.PumpMessages();  // nothing waiting: returns at once
 
   PostMessageW(counter.Get(), WM_APP, 0, 0);
   PostMessageW(counter.Get(), WM_APP, 1, 0);
   desktop.PumpMessages();
-  EXPECT_EQ(counter.Count(), 3) << "including the one posted while pumping";
+  EXPECT_EQ(count(), 3) << "including the one posted while pumping";
 
   PostMessageW(counter.Get(), WM_APP, 0, 0);
   PostQuitMessage(7);
   desktop.PumpMessages();
-  EXPECT_EQ(counter.Count(), 4);
+  EXPECT_EQ(count(), 4);
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
@@ -240,13 +227,8 @@ TEST(ShowMessage, ShowsAModalBoxWithOneButtonTheIconAndTheProgramName) {
 
 TEST(WindowFunctions, FindShowMaximisedAndBringToTheFront) {
   platform::win32::Win32Desktop desktop{u"DesktopTest"};
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = "QZTESTNOTES";
-  RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(0, "QZTESTNOTES", "Notes", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
+  const UniqueWindow notes = TestWindow("QZTESTNOTES", "Notes", DefWindowProcA, nullptr);
+  const HWND window = notes.Get();
   ASSERT_NE(window, nullptr);
 
   const platform::WindowHandle found = desktop.FindWindowA("QZTESTNOTES", nullptr);
@@ -257,7 +239,6 @@ TEST(WindowFunctions, FindShowMaximisedAndBringToTheFront) {
   EXPECT_TRUE(IsZoomed(window));
   desktop.SetForegroundWindow(found);
   EXPECT_EQ(GetForegroundWindow(), window);
-  DestroyWindow(window);
 }
 
 }  // namespace
