@@ -242,10 +242,7 @@ std::u16string FakeDesktop::FullPathName(std::u16string_view path) {
   return full;
 }
 
-void FakeDesktop::PumpMessages() {
-  journal.push_back("pump");
-  if (onPump) onPump();
-}
+void FakeDesktop::PumpMessages() { journal.push_back("pump"); }
 
 platform::WindowHandle FakeDesktop::FindWindowA(const char* className, const char* windowName) {
   journal.push_back(std::string("FindWindowA \"") + className + "\" " + (windowName == nullptr ? "null" : windowName) +

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,7 +47,6 @@ class FakeDesktop final : public platform::Desktop {
   platform::WindowHandle notesWindow = 0;
   std::map<std::u16string, std::u16string> fileNames;  // path -> name FindFileName gives
   std::map<std::u16string, MailFile> mailFiles;
-  std::function<void()> onPump;  // runs inside PumpMessages, as a waiting click would
 
   // Makes the operation whose journal line starts with prefix throw failure
   // (a platform::Failure, or any other exception), the occurrence-th time it
