@@ -1,5 +1,5 @@
 // What the process learns about itself, and the user-interface services:
-// the command-line tail and program folder of a real child process, message
+// the command-line tail of a real child process, the program folder, message
 // pumping, message boxes and the three user32 window functions.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,6 @@ std::wstring OwnPath() {
 struct ProbeResult {
   bool ran = false;
   std::u16string tail;
-  std::u16string folder;
 };
 
 // Starts program with exactly this command line and reads what it reported.
@@ -53,14 +52,13 @@ ProbeResult RunProbe(const ScratchFolder& folder, const std::wstring& program, c
   }
   const std::string bytes = wine_tests::ReadBytes(output);
   const std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
-  const std::size_t separator = text.find(u'\0');
-  if (separator == std::u16string::npos) {
+  const std::size_t end = text.find(u'\0');
+  if (end == std::u16string::npos) {
     ADD_FAILURE() << "the probe wrote no report";
     return result;
   }
   result.ran = true;
-  result.tail = text.substr(0, separator);
-  result.folder = text.substr(separator + 1);
+  result.tail = text.substr(0, end);
   return result;
 }
 
@@ -244,8 +242,8 @@ TEST(WindowFunctions, FindShowMaximisedAndBringToTheFront) {
 }  // namespace
 }  // namespace desktop_tests
 
-// The child side of the command-line and folder tests: with QZ_DESKTOP_PROBE
-// set, the program only reports the tail, a NUL and the folder, as UTF-16, to
+// The child side of the command-line tests: with QZ_DESKTOP_PROBE set, the
+// program only reports the tail and a NUL that ends the report, as UTF-16, to
 // the file the variable names, and runs no test.
 std::optional<int> wine_tests::RunInstead(int, wchar_t**) {
   std::wstring output(32768, L'\0');
@@ -253,6 +251,6 @@ std::optional<int> wine_tests::RunInstead(int, wchar_t**) {
       GetEnvironmentVariableW(desktop_tests::kProbeVariable, output.data(), static_cast<DWORD>(output.size())));
   if (output.empty()) return std::nullopt;
   platform::win32::Win32Desktop desktop{u"DesktopTest"};
-  const std::u16string report = desktop.CommandLineTail() + u'\0' + desktop.ProgramFolder();
+  const std::u16string report = desktop.CommandLineTail() + u'\0';
   return wine_tests::WriteBytes(output, {reinterpret_cast<const char*>(report.data()), report.size() * 2}) ? 0 : 1;
 }
