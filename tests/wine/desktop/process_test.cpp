@@ -41,25 +41,22 @@ ProbeResult RunProbe(const ScratchFolder& folder, const std::wstring& program, c
   SetEnvironmentVariableW(kProbeVariable, output.c_str());
   const wine_tests::StartedProgram probe(program, commandLine);
   SetEnvironmentVariableW(kProbeVariable, nullptr);
-  ProbeResult result;
   if (!probe.Started()) {
     ADD_FAILURE() << "cannot start the probe: " << wine_tests::Narrow(probe.StartFailure());
-    return result;
+    return {};
   }
   if (!probe.WaitForEnd(std::chrono::seconds(30))) {
     ADD_FAILURE() << "the probe did not end";
-    return result;
+    return {};
   }
   const std::string bytes = wine_tests::ReadBytes(output);
   const std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
   const std::size_t end = text.find(u'\0');
   if (end == std::u16string::npos) {
     ADD_FAILURE() << "the probe wrote no report";
-    return result;
+    return {};
   }
-  result.ran = true;
-  result.tail = text.substr(0, end);
-  return result;
+  return {.ran = true, .tail = text.substr(0, end)};
 }
 
 TEST(CommandLineTail, IsWhatFollowsTheProgramNameInTheRealCommandLine) {
