@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,10 +95,7 @@ TEST_F(Files, APathCutShortByANulFailsTheLookupAndTheFullPath) {
 
 // What a mail client in another process gets for a relative attachment.
 TEST_F(Files, FullPathNameResolvesAgainstTheCurrentFolder) {
-  std::wstring current(MAX_PATH, L'\0');
-  current.resize(GetCurrentDirectoryW(MAX_PATH, current.data()));
-  if (current.back() != L'\\') current += L'\\';
-  EXPECT_EQ(desktop_.FullPathName(u"in\\..\\a.pdf"), FromWide(current + L"a.pdf"));
+  EXPECT_EQ(desktop_.FullPathName(u"in\\..\\a.pdf"), FromWide((std::filesystem::current_path() / L"a.pdf").wstring()));
 }
 
 std::string ReadAll(platform::InputFile& file, std::size_t chunk) {
