@@ -24,7 +24,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "check/mail_file_check.h"
 #include "mailfile/mail_file.h"

@@ -23,21 +23,17 @@ void Replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t inputs = 0;
+  std::vector<std::filesystem::path> files;
   for (int i = 1; i < argc; ++i) {
-    std::vector<std::filesystem::path> files;
-    if (std::filesystem::is_directory(argv[i])) {
-      for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
-        if (entry.is_regular_file()) files.push_back(entry.path());
-      }
-    } else {
+    if (!std::filesystem::is_directory(argv[i])) {
       files.emplace_back(argv[i]);
+      continue;
     }
-    for (const auto& file : files) {
-      Replay(file);
-      ++inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
+      if (entry.is_regular_file()) files.push_back(entry.path());
     }
   }
-  std::printf("replayed %zu inputs\n", inputs);
-  return inputs > 0 ? 0 : 1;
+  for (const auto& file : files) Replay(file);
+  std::printf("replayed %zu inputs\n", files.size());
+  return files.empty() ? 1 : 0;
 }

@@ -249,13 +249,6 @@ const CheckCase kCheckCases[] = {
 
 void PrintTo(const CheckCase& checkCase, std::ostream* out) { *out << checkCase.name; }
 
-std::optional<mailfile::MailFields> handedOff;
-
-platform::HandOff KeepFields(mailfile::MailFields& fields) {
-  handedOff = fields;
-  return platform::HandOff::Completed;
-}
-
 void Arrange(FakeDesktop& desktop, const CheckCase& checkCase) {
   desktop.fileNames[u"C:\\mail.txt"] = u"mail.txt";
   desktop.mailFiles[u"C:\\mail.txt"].bytes = checkCase.bytes;
@@ -301,8 +294,11 @@ TEST_P(CheckMailFileTest, FindsWhatTheRowSaysAndShowsWhatTheReaderHandsOff) {
 
   FakeDesktop programs;
   Arrange(programs, checkCase);
-  handedOff.reset();
-  mailfile::ReadMailFile(programs, u"C:\\mail.txt", KeepFields);
+  std::optional<mailfile::MailFields> handedOff;
+  mailfile::ReadMailFile(programs, u"C:\\mail.txt", [&](mailfile::MailFields& fields) {
+    handedOff = fields;
+    return platform::HandOff::Completed;
+  });
   ASSERT_TRUE(handedOff && outcome.fields);
   EXPECT_EQ(outcome.fields->address, handedOff->address);
   EXPECT_EQ(outcome.fields->subject, handedOff->subject);

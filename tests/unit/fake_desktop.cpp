@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <map>
 
 #include "documented_errors.h"
 #include "platform/windows1252.h"
@@ -78,6 +80,68 @@ class FakeInputFile final : public platform::InputFile {
   std::size_t position_ = 0;
 };
 
+// The lines of an expected run, as the fake above journals them.
+using oracles::Argument;
+using oracles::Step;
+
+// The fake names an object by its ProgID, or by the member that gave it.
+using Names = std::map<std::string, std::string>;
+
+std::string Describe(const Argument& argument, const Names& names) {
+  switch (argument.kind) {
+    case Argument::Kind::Int16:
+      return "Int16 " + std::to_string(argument.number);
+    case Argument::Kind::String:
+      return "String " + Quoted(argument.text);
+    case Argument::Kind::NullString:
+      return "NullString";
+    case Argument::Kind::StringByRef:
+      return "StringByRef " + Quoted(argument.text);
+    case Argument::Kind::Boolean:
+      return argument.number != 0 ? "Boolean true" : "Boolean false";
+    case Argument::Kind::ObjectByRef:
+      return "ObjectByRef " + names.at(argument.object);
+  }
+  return "?";
+}
+
+std::string Line(const Step& step, const Names& names, platform::WindowHandle window) {
+  const std::string member = Utf8Of(step.member);
+  const std::string made = step.makes.empty() ? "" : " -> " + member;
+  switch (step.kind) {
+    case Step::Kind::Create:
+      return "create " + member;
+    case Step::Kind::Call: {
+      std::string line = "call " + names.at(step.object) + "." + member + "(";
+      for (const Argument& argument : step.arguments) {
+        line += (&argument == &step.arguments.front() ? "" : ", ") + Describe(argument, names);
+      }
+      return line + ")" + made;
+    }
+    case Step::Kind::Get:
+      return "get " + names.at(step.object) + "." + member + made;
+    case Step::Kind::Set:
+      return "set " + names.at(step.object) + "." + member + " = " + Describe(step.arguments.front(), names);
+    case Step::Kind::Release:
+      return "release " + names.at(step.object);
+    case Step::Kind::Pump:
+      return "pump";
+    case Step::Kind::FindWindow:
+      return "FindWindowA \"" + member + "\" null -> " + std::to_string(window);
+    case Step::Kind::ShowWindow:
+      return "ShowWindow " + std::to_string(window) + " 3";
+    case Step::Kind::Foreground:
+      return "SetForegroundWindow " + std::to_string(window);
+    case Step::Kind::FindFile:
+      return "find " + Quoted(step.member) + " -> " + Quoted(step.text);
+    case Step::Kind::FullPath:
+      return "fullpath " + Quoted(step.member) + " -> " + Quoted(step.text);
+    case Step::Kind::Box:
+      return "message 16 " + Quoted(step.text);
+  }
+  return "?";
+}
+
 }  // namespace
 
 std::string Quoted(std::u16string_view text) {
@@ -120,9 +184,8 @@ std::vector<LookupFailure> AttachmentLookupFailures() {
 
 std::vector<std::string> FakeDesktop::Lines(const std::string& prefix) const {
   std::vector<std::string> lines;
-  for (const std::string& line : journal) {
-    if (line.starts_with(prefix)) lines.push_back(line);
-  }
+  std::ranges::copy_if(journal, std::back_inserter(lines),
+                       [&](const std::string& line) { return line.starts_with(prefix); });
   return lines;
 }
 
@@ -136,11 +199,9 @@ void FakeDesktop::Record(std::string line) {
   }
 }
 
-platform::ObjectRef FakeDesktop::MakeObject(std::string name) { return std::make_unique<FakeObject>(*this, name); }
-
 platform::ObjectRef FakeDesktop::CreateAutomationObject(std::u16string_view progId) {
   Record("create " + Utf8Of(progId));
-  return MakeObject(Utf8Of(progId));
+  return std::make_unique<FakeObject>(*this, Utf8Of(progId));
 }
 
 void FakeDesktop::CallMethod(platform::AutomationObject& object, std::u16string_view member,
@@ -151,12 +212,12 @@ void FakeDesktop::CallMethod(platform::AutomationObject& object, std::u16string_
 platform::ObjectRef FakeDesktop::CallMethodForObject(platform::AutomationObject& object, std::u16string_view member,
                                                      std::initializer_list<platform::Value> arguments) {
   Record(DescribeCall("call", object, member, arguments) + " -> " + Utf8Of(member));
-  return MakeObject(Utf8Of(member));
+  return std::make_unique<FakeObject>(*this, Utf8Of(member));
 }
 
 platform::ObjectRef FakeDesktop::GetObjectProperty(platform::AutomationObject& object, std::u16string_view member) {
   Record("get " + NameOf(object) + "." + Utf8Of(member) + " -> " + Utf8Of(member));
-  return MakeObject(Utf8Of(member));
+  return std::make_unique<FakeObject>(*this, Utf8Of(member));
 }
 
 void FakeDesktop::SetProperty(platform::AutomationObject& object, std::u16string_view member,
@@ -181,10 +242,7 @@ std::u16string FakeDesktop::FullPathName(std::u16string_view path) {
   return full;
 }
 
-void FakeDesktop::PumpMessages() {
-  journal.push_back("pump");
-  if (onPump) onPump();
-}
+void FakeDesktop::PumpMessages() { journal.push_back("pump"); }
 
 platform::WindowHandle FakeDesktop::FindWindowA(const char* className, const char* windowName) {
   journal.push_back(std::string("FindWindowA \"") + className + "\" " + (windowName == nullptr ? "null" : windowName) +
@@ -213,6 +271,16 @@ std::unique_ptr<platform::InputFile> FakeDesktop::OpenForInput(std::u16string_vi
 
 void FakeDesktop::AppendDecodedAnsi(std::u16string& text, std::string_view bytes) {
   platform::AppendWindows1252(text, bytes);
+}
+
+std::vector<std::string> JournalOf(const std::vector<oracles::Step>& steps, platform::WindowHandle notesWindow) {
+  Names names;
+  std::vector<std::string> lines;
+  for (const Step& step : steps) {
+    lines.push_back(Line(step, names, notesWindow) + (step.failed ? " FAILS" : ""));
+    if (!step.makes.empty()) names[step.makes] = Utf8Of(step.member);
+  }
+  return lines;
 }
 
 }  // namespace testing_support

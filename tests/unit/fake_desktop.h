@@ -1,15 +1,15 @@
 // A recording stand-in for the desktop: every operation the logic makes is
 // written to a journal, one readable line each, and any of them can be made
-// to fail.
+// to fail. Beside it, the journal of a composer's expected run.
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "composers.h"
 #include "mailfile/unicode_text.h"
 #include "platform/desktop.h"
 
@@ -33,9 +33,9 @@ class FakeDesktop final : public platform::Desktop {
  public:
   struct MailFile {
     std::string bytes;
-    std::size_t chunkSize = 4096;              // bytes handed out by each Read
-    std::optional<std::size_t> failReadAfter;  // bytes delivered before a read fails
-    std::optional<std::uint64_t> statedSize;   // the size hint, if not the number of bytes
+    std::size_t chunkSize = 4096;                // bytes handed out by each Read
+    std::optional<std::size_t> failReadAfter{};  // bytes delivered before a read fails
+    std::optional<std::uint64_t> statedSize{};   // the size hint, if not the number of bytes
   };
 
   std::vector<std::string> journal;
@@ -47,7 +47,6 @@ class FakeDesktop final : public platform::Desktop {
   platform::WindowHandle notesWindow = 0;
   std::map<std::u16string, std::u16string> fileNames;  // path -> name FindFileName gives
   std::map<std::u16string, MailFile> mailFiles;
-  std::function<void()> onPump;  // runs inside PumpMessages, as a waiting click would
 
   // Makes the operation whose journal line starts with prefix throw failure
   // (a platform::Failure, or any other exception), the occurrence-th time it
@@ -60,7 +59,7 @@ class FakeDesktop final : public platform::Desktop {
     FailWhen(std::move(prefix), std::make_exception_ptr(std::move(failure)), occurrence);
   }
 
-  // Only the lines that start with prefix, or all lines but those.
+  // Only the lines that start with prefix.
   std::vector<std::string> Lines(const std::string& prefix) const;
 
   platform::ObjectRef CreateAutomationObject(std::u16string_view progId) override;
@@ -95,9 +94,11 @@ class FakeDesktop final : public platform::Desktop {
     std::exception_ptr failure;
     int remaining;
   };
-  platform::ObjectRef MakeObject(std::string name);
-
   std::vector<PlannedFailure> plannedFailures_;
 };
+
+// The lines FakeDesktop journals for steps, with notesWindow as the handle
+// the window lookup gives.
+std::vector<std::string> JournalOf(const std::vector<oracles::Step>& steps, platform::WindowHandle notesWindow = 0);
 
 }  // namespace testing_support

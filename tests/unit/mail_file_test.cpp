@@ -14,11 +14,12 @@ using platform::RuntimeError;
 using testing_support::FakeDesktop;
 using namespace std::string_literals;
 
-// What the composer received, or nothing when it was not called.
+// What the composer received in the last read, or nothing when it was not called.
 std::optional<MailFields> handedOff;
 
 // Reads the mail file at path and hands it to a composer that journals "compose".
 std::optional<platform::HandOff> ReadAndCompose(FakeDesktop& desktop, const std::u16string& path) {
+  handedOff.reset();
   return mailfile::ReadMailFile(desktop, path, [&](MailFields& fields) {
     desktop.journal.push_back("compose");
     handedOff = fields;
@@ -198,7 +199,6 @@ void PrintTo(const ReadCase& readCase, std::ostream* out) { *out << readCase.nam
 
 // Reads file as the mail file and expects the values of readCase handed off.
 void ExpectReadGivesValuesOf(const ReadCase& readCase, const FakeDesktop::MailFile& file) {
-  handedOff.reset();
   FakeDesktop desktop;
   desktop.fileNames[u"C:\\mail.txt"] = u"mail.txt";
   desktop.mailFiles[u"C:\\mail.txt"] = file;
@@ -216,10 +216,7 @@ class ReadMailFileTest : public testing::TestWithParam<std::tuple<ReadCase, std:
 
 TEST_P(ReadMailFileTest, GivesTheSectionValues) {
   const auto& [readCase, chunkSize] = GetParam();
-  FakeDesktop::MailFile file;
-  file.bytes = readCase.bytes;
-  file.chunkSize = chunkSize;
-  ExpectReadGivesValuesOf(readCase, file);
+  ExpectReadGivesValuesOf(readCase, {.bytes = readCase.bytes, .chunkSize = chunkSize});
 }
 
 // Chunk sizes of 1 to 3 bytes split every CR LF pair across two reads.
@@ -236,17 +233,12 @@ TEST(ReadMailFileSizeHint, AWrongSizeChangesNothing) {
   for (const ReadCase& readCase : kReadCases) {
     for (const std::uint64_t statedSize : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{64} << 20}) {
       SCOPED_TRACE(std::string(readCase.name) + " stated as " + std::to_string(statedSize) + " bytes");
-      FakeDesktop::MailFile file;
-      file.bytes = readCase.bytes;
-      file.chunkSize = 3;
-      file.statedSize = statedSize;
-      ExpectReadGivesValuesOf(readCase, file);
+      ExpectReadGivesValuesOf(readCase, {.bytes = readCase.bytes, .chunkSize = 3, .statedSize = statedSize});
     }
   }
 }
 
 TEST(ReadMailFileExampleWithExtraLines, BodyIsFiftyThreeCharactersWithoutALineFeed) {
-  handedOff.reset();
   FakeDesktop desktop;
   desktop.fileNames[u"m"] = u"m";
   desktop.mailFiles[u"m"].bytes = testing_support::RowNamed(kReadCases, "ExampleWithExtraLines").bytes;
@@ -259,7 +251,6 @@ TEST(ReadMailFileExampleWithExtraLines, BodyIsFiftyThreeCharactersWithoutALineFe
 class ReadMailFileFlowTest : public testing::Test {
  protected:
   void SetUp() override {
-    handedOff.reset();
     desktop.fileNames[u"C:\\m.txt"] = u"m.txt";
     desktop.mailFiles[u"C:\\m.txt"].bytes = "[SUBJECT]\r\nHi\r\n[BODY]\r\nText\r\n";
   }
@@ -306,11 +297,8 @@ TEST_F(ReadMailFileFlowTest, FailuresLeaveTheReaderWithTheFileClosedAndNothingHa
   };
   for (const FailureCase& failureCase : cases) {
     SCOPED_TRACE(failureCase.name);
-    FakeDesktop failing;
-    failing.fileNames = desktop.fileNames;
-    failing.mailFiles = desktop.mailFiles;
+    FakeDesktop failing = desktop;
     failureCase.arrange(failing);
-    handedOff.reset();
     EXPECT_THROW(ReadAndCompose(failing, u"C:\\m.txt"), platform::Failure);
     EXPECT_EQ(failing.journal, failureCase.journal);
     EXPECT_FALSE(handedOff);

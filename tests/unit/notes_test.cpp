@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "documented_errors.h"
-#include "expected_journal.h"
 #include "fake_desktop.h"
 #include "composers.h"
 
@@ -19,9 +18,10 @@ using Journal = std::vector<std::string>;
 constexpr platform::WindowHandle kNotesWindow = 4242;
 const Attachment kReport{.path = u"C:\\in\\a.pdf", .name = u"a.pdf"};
 
-platform::HandOff Send(FakeDesktop& desktop, const std::u16string& attachment = kReport.path) {
+platform::HandOff Send(FakeDesktop& desktop, const std::u16string& attachment = kReport.path,
+                       const std::u16string& secondAttachment = u"") {
   return notes::SendWithNotes(desktop, u"Order confirmed", u"Purchasing Team", platform::NullableString(), u"",
-                              u"Hello,\r\r", attachment, u"");
+                              u"Hello,\r\r", attachment, secondAttachment);
 }
 
 std::vector<oracles::Step> Memo(std::vector<Attachment> attachments = {kReport}, bool notesWindow = true) {
@@ -53,11 +53,7 @@ TEST(SendWithNotes, WithoutANotesWindowTheMemoIsStillOpened) {
 }
 
 TEST(SendWithNotes, AttachmentIsEmbeddedOnlyWhenItNamesANormalFile) {
-  struct AttachmentCase {
-    const char* name;
-    Attachment attachment;
-  };
-  const AttachmentCase cases[] = {
+  const std::pair<const char*, Attachment> cases[] = {
       {"empty: no lookup", {}},
       {"missing, folder, hidden or system: looked up, skipped quietly", {.path = u"C:\\in\\gone.pdf"}},
       {"wildcard: the path goes over unchanged with the first match's name",
@@ -66,22 +62,21 @@ TEST(SendWithNotes, AttachmentIsEmbeddedOnlyWhenItNamesANormalFile) {
        {.path = u"in\\a.pdf", .name = u"a.pdf", .fullPath = u"C:\\Work\\in\\a.pdf"}},
       {"network path: as written, dots and all", {.path = u"\\\\srv\\in\\.\\A.PDF", .name = u"a.pdf"}},
   };
-  for (const AttachmentCase& attachmentCase : cases) {
-    SCOPED_TRACE(attachmentCase.name);
+  for (const auto& [name, attachment] : cases) {
+    SCOPED_TRACE(name);
     FakeDesktop desktop = DesktopWithNotes();
     desktop.fileNames[u"C:\\in\\*.pdf"] = u"a.pdf";
     desktop.fileNames[u"in\\a.pdf"] = u"a.pdf";
     desktop.fileNames[u"\\\\srv\\in\\.\\A.PDF"] = u"a.pdf";
-    Send(desktop, attachmentCase.attachment.path);
-    EXPECT_EQ(desktop.journal, JournalOf(Memo({attachmentCase.attachment}), kNotesWindow));
+    Send(desktop, attachment.path);
+    EXPECT_EQ(desktop.journal, JournalOf(Memo({attachment}), kNotesWindow));
   }
 }
 
 TEST(SendWithNotes, SecondAttachmentIsTestedAndEmbeddedLikeTheFirst) {
   FakeDesktop desktop = DesktopWithNotes();
   desktop.fileNames[u"C:\\in\\b.txt"] = u"b.txt";
-  notes::SendWithNotes(desktop, u"Order confirmed", u"Purchasing Team", platform::NullableString(), u"", u"Hello,\r\r",
-                       kReport.path, u"C:\\in\\b.txt");
+  Send(desktop, kReport.path, u"C:\\in\\b.txt");
   EXPECT_EQ(desktop.journal, JournalOf(Memo({kReport, {.path = u"C:\\in\\b.txt", .name = u"b.txt"}}), kNotesWindow));
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "expected_journal.h"
 #include "fake_desktop.h"
 #include "composers.h"
 
@@ -50,23 +49,19 @@ TEST(SendWithOutlook, MakesTheCallsOfTheTableInOrder) {
 
 // The read receipt is switched off with or without an attachment.
 TEST(SendWithOutlook, AttachmentIsAddedOnlyWhenItNamesANormalFile) {
-  struct AttachmentCase {
-    const char* name;
-    Attachment attachment;
-  };
-  const AttachmentCase cases[] = {
+  const std::pair<const char*, Attachment> cases[] = {
       {"empty: no lookup", {}},
       {"no normal file: skipped quietly", {.path = u"C:\\in\\gone.pdf"}},
       {"wildcard: the path goes over unchanged", {.path = u"C:\\in\\*.pdf", .name = u"a.pdf"}},
       {"relative: Outlook gets the full path",
        {.path = u"in\\a.pdf", .name = u"a.pdf", .fullPath = u"C:\\Work\\in\\a.pdf"}},
   };
-  for (const AttachmentCase& attachmentCase : cases) {
-    SCOPED_TRACE(attachmentCase.name);
+  for (const auto& [name, attachment] : cases) {
+    SCOPED_TRACE(name);
     FakeDesktop desktop = DesktopWithOutlook();
     desktop.fileNames[u"in\\a.pdf"] = u"a.pdf";
-    Send(desktop, attachmentCase.attachment.path);
-    EXPECT_EQ(desktop.journal, JournalOf(Item(attachmentCase.attachment)));
+    Send(desktop, attachment.path);
+    EXPECT_EQ(desktop.journal, JournalOf(Item(attachment)));
   }
 }
 

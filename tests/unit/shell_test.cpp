@@ -116,8 +116,7 @@ TEST(Form1, SendChecksThePathThenHandsOffOrTellsItIsMissing) {
     FakeDesktop desktop = DesktopWithMailFile();
     FakeView view;
     view.text = sendCase.path;
-    shell::Form1 form(desktop, kProgram, view);
-    form.cmdSend_Click();
+    shell::Form1(desktop, kProgram, view).cmdSend_Click();
     EXPECT_EQ(desktop.journal, sendCase.journal);
     EXPECT_EQ(view.text, sendCase.path);
     EXPECT_FALSE(view.unloaded);

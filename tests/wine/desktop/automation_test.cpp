@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/dispatch_call.h"
+#include "platform/win32/failure_mapping.h"
 #include "platform/win32/owners.h"
 #include "platform/win32/win32_desktop.h"
 #include "recording_dispatch.h"
@@ -23,6 +24,9 @@ using platform::ObjectRef;
 using platform::Value;
 using platform::win32::ComPtr;
 using platform::win32::DispatchObject;
+using platform::win32::FailureFromHresult;
+using platform::win32::FailureFromWin32Error;
+using platform::win32::Operation;
 using platform::win32::UniqueBstr;
 namespace documented = oracles::errors;
 
@@ -463,6 +467,23 @@ TEST_F(Creation, ClassesThatCannotBeCreatedFailWith429AndOthersAsTheyFail) {
     ExpectDocumented(failure, creationCase.error);
   }
   EXPECT_TRUE(servedFactory_.Made().empty());
+}
+
+// Codes that mean different things at different operations, which no server
+// or file in these tests reaches.
+TEST(FailureMapping, AMissingFileMeansAnUnstartableServerOnlyWhenCreatingAnObject) {
+  const HRESULT missingFile = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FailureFromHresult(missingFile, Operation::CreateObject).number,
+            oracles::errors::CannotCreateObject.number);
+  EXPECT_EQ(FailureFromHresult(missingFile, Operation::FileAccess).number, oracles::errors::FileNotFound.number);
+  EXPECT_EQ(FailureFromHresult(missingFile, Operation::CallMember).number, static_cast<std::int32_t>(missingFile));
+  EXPECT_EQ(FailureFromHresult(DISP_E_UNKNOWNNAME, Operation::FileAccess).number,
+            static_cast<std::int32_t>(DISP_E_UNKNOWNNAME));
+}
+
+TEST(FailureMapping, AnErrorThatSaysNothingIsStillAFailure) {
+  const platform::Failure failure = FailureFromWin32Error(ERROR_SUCCESS, Operation::FileAccess);
+  EXPECT_EQ(failure.number, static_cast<std::int32_t>(E_FAIL));
 }
 
 }  // namespace

@@ -43,10 +43,6 @@ class BusyServer : public ::testing::Test {
   DispatchObject object_{ComPtr<IDispatch>::Share(server_.Get())};
 };
 
-milliseconds Since(steady_clock::time_point start) {
-  return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
-}
-
 TEST_F(BusyServer, ATurnedAwayCallIsMadeAgainAfterPausesUntilItRuns) {
   ComPtr<RecordingDispatch> item(new RecordingDispatch({}));
   server_->ReplyWith(BusyThen(3, [&](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
@@ -57,7 +53,7 @@ TEST_F(BusyServer, ATurnedAwayCallIsMadeAgainAfterPausesUntilItRuns) {
   }));
   const steady_clock::time_point start = steady_clock::now();
   platform::ObjectRef made = desktop_.CallMethodForObject(object_, u"CreateItem", {platform::Value::Int16(0)});
-  const milliseconds took = Since(start);
+  const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
 
   ASSERT_EQ(server_->Calls().size(), 4u) << "three attempts turned away, the fourth ran";
   for (const CallSeen& call : server_->Calls()) {

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/win32/file_services.h"
 #include "platform/win32/owners.h"
 #include "platform/win32/win32_desktop.h"
-#include "platform/windows1252.h"
 #include "test_support.h"
 
 namespace desktop_tests {
@@ -95,10 +95,7 @@ TEST_F(Files, APathCutShortByANulFailsTheLookupAndTheFullPath) {
 
 // What a mail client in another process gets for a relative attachment.
 TEST_F(Files, FullPathNameResolvesAgainstTheCurrentFolder) {
-  std::wstring current(MAX_PATH, L'\0');
-  current.resize(GetCurrentDirectoryW(MAX_PATH, current.data()));
-  if (current.back() != L'\\') current += L'\\';
-  EXPECT_EQ(desktop_.FullPathName(u"in\\..\\a.pdf"), FromWide(current + L"a.pdf"));
+  EXPECT_EQ(desktop_.FullPathName(u"in\\..\\a.pdf"), FromWide((std::filesystem::current_path() / L"a.pdf").wstring()));
 }
 
 std::string ReadAll(platform::InputFile& file, std::size_t chunk) {
@@ -201,7 +198,14 @@ TEST(AppendDecodedAnsi, AppendsTheWholeSpanInTheAnsiCodePage) {
   std::string all(256, '\0');
   for (int byte = 0; byte < 256; ++byte) all[static_cast<std::size_t>(byte)] = static_cast<char>(byte);
   desktop.AppendDecodedAnsi(text, all);
-  EXPECT_EQ(text, u"kept" + platform::DecodeWindows1252(all));
+  ASSERT_EQ(text.size(), 4u + 256u);
+  EXPECT_EQ(text.substr(0, 4), u"kept");
+  // Rows of the Windows-1252 table; Windows reads the undefined 0x81 and 0x9D as the controls of the same value.
+  const std::pair<int, char16_t> rows[] = {
+      {0x00, u'\0'},   {0x41, u'A'},      {0x7F, u'\x7F'}, {0x80, u'\u20AC'}, {0x81, u'\x81'},   {0x8A, u'\u0160'},
+      {0x9D, u'\x9D'}, {0x9F, u'\u0178'}, {0xA0, u'\xA0'}, {0xE9, u'\u00E9'}, {0xFF, u'\u00FF'},
+  };
+  for (const auto& [byte, character] : rows) EXPECT_EQ(text[4 + static_cast<std::size_t>(byte)], character) << byte;
   text.clear();
   desktop.AppendDecodedAnsi(text, std::string("a\0b", 3));
   EXPECT_EQ(text, std::u16string(u"a\0b", 3));

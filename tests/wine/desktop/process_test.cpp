@@ -1,20 +1,24 @@
 // What the process learns about itself, and the user-interface services:
-// the command-line tail and program folder of a real child process, message
+// the command-line tail of a real child process, the program folder, message
 // pumping, message boxes and the three user32 window functions.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/win32/owners.h"
 #include "platform/win32/win32_desktop.h"
 #include "process.h"
+#include "test_main.h"
 #include "test_support.h"
 #include "text.h"
+#include "window_lookup.h"
 
 namespace desktop_tests {
 namespace {
 
 using platform::win32::UniqueHandle;
+using platform::win32::UniqueWindow;
 
 constexpr wchar_t kProbeVariable[] = L"QZ_DESKTOP_PROBE";
 constexpr wchar_t kTestProgram[] = L"qz_desktop_tests.exe";
@@ -28,7 +32,6 @@ std::wstring OwnPath() {
 struct ProbeResult {
   bool ran = false;
   std::u16string tail;
-  std::u16string folder;
 };
 
 // Starts program with exactly this command line and reads what it reported.
@@ -38,26 +41,22 @@ ProbeResult RunProbe(const ScratchFolder& folder, const std::wstring& program, c
   SetEnvironmentVariableW(kProbeVariable, output.c_str());
   const wine_tests::StartedProgram probe(program, commandLine);
   SetEnvironmentVariableW(kProbeVariable, nullptr);
-  ProbeResult result;
   if (!probe.Started()) {
     ADD_FAILURE() << "cannot start the probe: " << wine_tests::Narrow(probe.StartFailure());
-    return result;
+    return {};
   }
   if (!probe.WaitForEnd(std::chrono::seconds(30))) {
     ADD_FAILURE() << "the probe did not end";
-    return result;
+    return {};
   }
   const std::string bytes = wine_tests::ReadBytes(output);
   const std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
-  const std::size_t separator = text.find(u'\0');
-  if (separator == std::u16string::npos) {
+  const std::size_t end = text.find(u'\0');
+  if (end == std::u16string::npos) {
     ADD_FAILURE() << "the probe wrote no report";
-    return result;
+    return {};
   }
-  result.ran = true;
-  result.tail = text.substr(0, separator);
-  result.folder = text.substr(separator + 1);
-  return result;
+  return {.ran = true, .tail = text.substr(0, end)};
 }
 
 TEST(CommandLineTail, IsWhatFollowsTheProgramNameInTheRealCommandLine) {
@@ -97,56 +96,42 @@ TEST(ProgramFolder, IsTheFolderOfTheExecutable) {
   EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
-// A window that takes no part in the test but counts the WM_APP messages it
-// is sent; one with wParam 1 asks it to post itself another.
-class CountingWindow {
- public:
-  CountingWindow() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &CountingWindow::Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"QzDesktopTestCounter";
-    RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  CountingWindow(const CountingWindow&) = delete;
-  CountingWindow& operator=(const CountingWindow&) = delete;
-  ~CountingWindow() { DestroyWindow(window_); }
+// An overlapped window of a class registered here for the test, handled by procedure.
+UniqueWindow TestWindow(const char* className, const char* title, WNDPROC procedure, HWND parent) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = className;
+  RegisterClassA(&windowClass);
+  return UniqueWindow(CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, parent, nullptr,
+                                      windowClass.hInstance, nullptr));
+}
 
-  HWND Get() const { return window_; }
-  int Count() const { return count_; }
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_APP) {
-      auto* self = reinterpret_cast<CountingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-      ++self->count_;
-      if (wParam == 1) PostMessageW(window, WM_APP, 0, 0);
-      return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-
-  HWND window_ = nullptr;
-  int count_ = 0;
-};
+// Counts, in the window's user data, the WM_APP messages it is sent; one with
+// wParam 1 asks it to post itself another.
+LRESULT CALLBACK CountAppMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_APP) return DefWindowProcA(window, message, wParam, lParam);
+  SetWindowLongPtrA(window, GWLP_USERDATA, GetWindowLongPtrA(window, GWLP_USERDATA) + 1);
+  if (wParam == 1) PostMessageA(window, WM_APP, 0, 0);
+  return 0;
+}
 
 TEST(PumpMessages, HandlesEverythingWaitingAndLeavesAQuitForTheMainLoop) {
   platform::win32::Win32Desktop desktop{u"DesktopTest"};
-  CountingWindow counter;
+  // A window that takes no part in the test but counts what it is sent.
+  const UniqueWindow counter = TestWindow("QzDesktopTestCounter", "", CountAppMessages, HWND_MESSAGE);
+  const auto count = [&] { return GetWindowLongPtrA(counter.Get(), GWLP_USERDATA); };
   desktop.PumpMessages();  // nothing waiting: returns at once
 
   PostMessageW(counter.Get(), WM_APP, 0, 0);
   PostMessageW(counter.Get(), WM_APP, 1, 0);
   desktop.PumpMessages();
-  EXPECT_EQ(counter.Count(), 3) << "including the one posted while pumping";
+  EXPECT_EQ(count(), 3) << "including the one posted while pumping";
 
   PostMessageW(counter.Get(), WM_APP, 0, 0);
   PostQuitMessage(7);
   desktop.PumpMessages();
-  EXPECT_EQ(counter.Count(), 4);
+  EXPECT_EQ(count(), 4);
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
@@ -155,7 +140,6 @@ TEST(PumpMessages, HandlesEverythingWaitingAndLeavesAQuitForTheMainLoop) {
 
 // What another thread sees of the message box the test thread shows.
 struct BoxSeen {
-  DWORD thread = 0;
   HWND other = nullptr;  // a window of the test thread besides the box
   HWND box = nullptr;
   std::wstring title;
@@ -167,48 +151,30 @@ struct BoxSeen {
   bool otherEnabled = true;
 };
 
-BOOL CALLBACK FindBox(HWND window, LPARAM seen) {
-  wchar_t className[32] = {};
-  GetClassNameW(window, className, 32);
-  if (std::wstring(className) != L"#32770") return TRUE;
-  reinterpret_cast<BoxSeen*>(seen)->box = window;
-  return FALSE;
-}
-
-BOOL CALLBACK LookAtControl(HWND control, LPARAM seenParameter) {
-  auto* seen = reinterpret_cast<BoxSeen*>(seenParameter);
-  if (!IsWindowVisible(control)) return TRUE;
-  wchar_t className[32] = {};
-  GetClassNameW(control, className, 32);
-  const std::wstring kind = className;
-  if (kind == L"Button") {
-    ++seen->buttons;
-    seen->okButton = seen->okButton || GetDlgCtrlID(control) == IDOK;
-  } else if (kind == L"Static") {
-    if ((GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-      seen->icon = seen->icon || SendMessageW(control, STM_GETICON, 0, 0) != 0;
-    } else {
-      wchar_t text[256] = {};
-      GetWindowTextW(control, text, 256);
-      if (text[0] != L'\0') seen->text = text;
-    }
-  }
-  return TRUE;
-}
-
 DWORD WINAPI WatchForTheBox(void* parameter) {
   auto* seen = static_cast<BoxSeen*>(parameter);
   for (int tries = 0; tries < 200 && seen->box == nullptr; ++tries) {
     Sleep(50);
-    EnumThreadWindows(seen->thread, FindBox, reinterpret_cast<LPARAM>(seen));
+    for (HWND window : wine_tests::TopLevelWindowsOf(GetCurrentProcessId())) {
+      if (wine_tests::WindowClass(window) == L"#32770") seen->box = window;
+    }
   }
   if (seen->box == nullptr) return 1;
-  wchar_t title[256] = {};
-  GetWindowTextW(seen->box, title, 256);
-  seen->title = title;
+  seen->title = wine_tests::WindowText(seen->box);
   seen->owner = GetWindow(seen->box, GW_OWNER);
   seen->otherEnabled = IsWindowEnabled(seen->other) != FALSE;
-  EnumChildWindows(seen->box, LookAtControl, reinterpret_cast<LPARAM>(seen));
+  for (HWND control : wine_tests::ChildrenOf(seen->box)) {
+    if (!IsWindowVisible(control)) continue;
+    const std::wstring kind = wine_tests::WindowClass(control);
+    if (kind == L"Button") {
+      ++seen->buttons;
+      seen->okButton = seen->okButton || GetDlgCtrlID(control) == IDOK;
+    } else if (kind == L"Static" && (GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      seen->icon = seen->icon || SendMessageW(control, STM_GETICON, 0, 0) != 0;
+    } else if (kind == L"Static" && !wine_tests::WindowText(control).empty()) {
+      seen->text = wine_tests::WindowText(control);
+    }
+  }
   PostMessageW(seen->box, WM_COMMAND, IDOK, 0);
   return 0;
 }
@@ -237,7 +203,6 @@ TEST(ShowMessage, ShowsAModalBoxWithOneButtonTheIconAndTheProgramName) {
       SetActiveWindow(window);
     }
     BoxSeen seen;
-    seen.thread = GetCurrentThreadId();
     seen.other = window;
     UniqueHandle watcher(CreateThread(nullptr, 0, WatchForTheBox, &seen, 0, nullptr));
     desktop.ShowMessage(boxCase.text, boxCase.style);
@@ -257,13 +222,8 @@ TEST(ShowMessage, ShowsAModalBoxWithOneButtonTheIconAndTheProgramName) {
 
 TEST(WindowFunctions, FindShowMaximisedAndBringToTheFront) {
   platform::win32::Win32Desktop desktop{u"DesktopTest"};
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = "QZTESTNOTES";
-  RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(0, "QZTESTNOTES", "Notes", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
+  const UniqueWindow notes = TestWindow("QZTESTNOTES", "Notes", DefWindowProcA, nullptr);
+  const HWND window = notes.Get();
   ASSERT_NE(window, nullptr);
 
   const platform::WindowHandle found = desktop.FindWindowA("QZTESTNOTES", nullptr);
@@ -274,17 +234,20 @@ TEST(WindowFunctions, FindShowMaximisedAndBringToTheFront) {
   EXPECT_TRUE(IsZoomed(window));
   desktop.SetForegroundWindow(found);
   EXPECT_EQ(GetForegroundWindow(), window);
-  DestroyWindow(window);
 }
 
 }  // namespace
+}  // namespace desktop_tests
 
-// The child side of the command-line and folder tests: reports the tail, a
-// NUL and the folder, as UTF-16, to the file the parent named.
-int RunProbe(const std::wstring& output) {
+// The child side of the command-line tests: with QZ_DESKTOP_PROBE set, the
+// program only reports the tail and a NUL that ends the report, as UTF-16, to
+// the file the variable names, and runs no test.
+std::optional<int> wine_tests::RunInstead(int, wchar_t**) {
+  std::wstring output(32768, L'\0');
+  output.resize(
+      GetEnvironmentVariableW(desktop_tests::kProbeVariable, output.data(), static_cast<DWORD>(output.size())));
+  if (output.empty()) return std::nullopt;
   platform::win32::Win32Desktop desktop{u"DesktopTest"};
-  const std::u16string report = desktop.CommandLineTail() + u'\0' + desktop.ProgramFolder();
+  const std::u16string report = desktop.CommandLineTail() + u'\0';
   return wine_tests::WriteBytes(output, {reinterpret_cast<const char*>(report.data()), report.size() * 2}) ? 0 : 1;
 }
-
-}  // namespace desktop_tests

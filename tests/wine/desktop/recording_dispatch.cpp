@@ -38,8 +38,6 @@ ArgumentSeen Seen(const VARIANTARG& argument) {
     case VT_BYREF | VT_DISPATCH:
       if (argument.ppdispVal != nullptr) seen.object = *argument.ppdispVal;
       break;
-    default:
-      break;
   }
   return seen;
 }
