@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "expectations.h"
@@ -30,12 +29,15 @@ void ExpectWindowStaysWithPath(RunningProgram& program, const std::wstring& path
   EXPECT_TRUE(program.IsRunning());
 }
 
-std::vector<std::wstring> Matching(const std::vector<std::wstring>& journal, std::wstring_view part) {
-  std::vector<std::wstring> lines;
-  for (const std::wstring& line : journal) {
-    if (line.find(part) != std::wstring::npos) lines.push_back(line);
-  }
-  return lines;
+// No box came, nor is one about to, and the window stays as above.
+void ExpectNoBoxAndWindowStays(RunningProgram& program, const std::wstring& path, const char* boxMessage = "") {
+  EXPECT_TRUE(program.NoBoxOnceSettled()) << boxMessage;
+  ExpectWindowStaysWithPath(program, path);
+}
+
+std::size_t CountContaining(const std::vector<std::wstring>& journal, std::wstring_view part) {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(journal, [&](const std::wstring& line) { return line.find(part) != std::wstring::npos; }));
 }
 
 // The line a stand-in writes when the composed message is on screen.
@@ -119,14 +121,12 @@ TEST(Keys, EscapeDoesNothingOnCloseNorEnterAndEscapeInThePathBox) {
   ASSERT_TRUE(program.BringToFront());
   const std::wstring path = program.PathText();
   program.PressKey(VK_ESCAPE);  // on "Close"
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, path);
+  ExpectNoBoxAndWindowStays(program, path);
   program.PressKey(VK_TAB);
   ASSERT_EQ(program.FocusedControl(), kTxtEMail);
   for (const WORD key : {VK_RETURN, VK_ESCAPE}) {
     program.PressKey(key);
-    EXPECT_TRUE(program.NoBoxOnceSettled());
-    ExpectWindowStaysWithPath(program, path);
+    ExpectNoBoxAndWindowStays(program, path);
   }
 }
 
@@ -134,7 +134,7 @@ TEST(Keys, SpaceOrEnterOnTheFocusedSendButtonPressesIt) {
   RunningProgram program(Client::Notes);
   ASSERT_TRUE(program.HasWindow());
   ASSERT_TRUE(program.BringToFront());
-  const std::wstring missing = BinFolder() + L"\\no-such-mail-file.txt";
+  const std::wstring missing = e2e::BinPath(L"no-such-mail-file.txt");
   program.SetPathText(missing);
   program.PressKey(VK_TAB);
   program.PressKey(VK_TAB);
@@ -220,8 +220,7 @@ TEST(Send, EmptyPathDoesNothing) {
   for (const std::wstring empty : {L"", L"\"\""}) {
     program.SetPathText(empty);
     program.Click(kCmdSend);
-    EXPECT_TRUE(program.NoBoxOnceSettled());
-    ExpectWindowStaysWithPath(program, empty);
+    ExpectNoBoxAndWindowStays(program, empty);
   }
 }
 
@@ -253,8 +252,7 @@ TEST(Send, PathsThatNameNoNormalFileAreReportedAsNotFound) {
       EXPECT_EQ(box->icon, BoxIcon::None) << Narrow(IconName(box->icon));
       EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
       EXPECT_TRUE(box->ownedByForm) << "the box is not modal to the window";
-      EXPECT_TRUE(program.NoBoxOnceSettled()) << "a second box";
-      ExpectWindowStaysWithPath(program, test.path);
+      ExpectNoBoxAndWindowStays(program, test.path, "a second box");
     }
   }
 }
@@ -307,8 +305,7 @@ TEST(Send, AFileDroppedOnTheWindowFillsThePathBoxAsTyped) {
       SCOPED_TRACE(ClientName(client) + ": " + std::to_string(test.dropped.size()) + " dropped");
       program.SetPathText(before);
       program.DropFiles(test.dropped);
-      EXPECT_TRUE(program.NoBoxOnceSettled());
-      ExpectWindowStaysWithPath(program, test.text);
+      ExpectNoBoxAndWindowStays(program, test.text);
       if (test.text != before) {
         const auto selection = static_cast<DWORD>(SendMessageW(program.Control(kTxtEMail), EM_GETSEL, 0, 0));
         EXPECT_EQ(selection, MAKELONG(test.text.size(), test.text.size())) << "the caret is not at the end";
@@ -342,32 +339,29 @@ TEST_P(SendTo, AGoodFileIsHandedOffAtEachClickWithThePathInTheBox) {
 
   program.Click(kCmdSend);
   std::vector<std::wstring> journal = WaitForHandOffs(standin, client, 1);
-  EXPECT_EQ(Matching(journal, SubjectPut(L"First subject")).size(), 1u) << Narrow(JournalText(journal));
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, first);
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"First subject")), 1u) << Narrow(JournalText(journal));
+  ExpectNoBoxAndWindowStays(program, first);
 
   // The same file again: a new message.
   program.Click(kCmdSend);
   journal = WaitForHandOffs(standin, client, 2);
-  EXPECT_EQ(Matching(journal, SubjectPut(L"First subject")).size(), 2u) << Narrow(JournalText(journal));
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"First subject")), 2u) << Narrow(JournalText(journal));
 
   // An edited path: the file the box names at the click.
   program.SetPathText(second);
   program.Click(kCmdSend);
   journal = WaitForHandOffs(standin, client, 3);
-  EXPECT_EQ(Matching(journal, SubjectPut(L"Second subject")).size(), 1u) << Narrow(JournalText(journal));
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, second);
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"Second subject")), 1u) << Narrow(JournalText(journal));
+  ExpectNoBoxAndWindowStays(program, second);
 
   // A path pasted from Explorer's "Copy as path", in double quotes.
   const std::wstring copiedAsPath = L"\"" + first + L"\"";
   program.SetPathText(copiedAsPath);
   program.Click(kCmdSend);
   journal = WaitForHandOffs(standin, client, 4);
-  EXPECT_EQ(Matching(journal, SubjectPut(L"First subject")).size(), 3u) << Narrow(JournalText(journal));
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"First subject")), 3u) << Narrow(JournalText(journal));
   EXPECT_TRUE(e2e::UnreleasedObjects(journal).empty()) << Narrow(JournalText(journal));
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, copiedAsPath);
+  ExpectNoBoxAndWindowStays(program, copiedAsPath);
 }
 
 TEST_P(SendTo, AMissingMailClientIsReportedAndTheWindowStays) {
@@ -383,8 +377,7 @@ TEST_P(SendTo, AMissingMailClientIsReportedAndTheWindowStays) {
   EXPECT_EQ(box->title, program.Name());
   EXPECT_EQ(box->text, GetParam().notInstalled);
   EXPECT_EQ(box->icon, BoxIcon::Critical) << Narrow(IconName(box->icon));
-  EXPECT_TRUE(program.NoBoxOnceSettled()) << "a second box";
-  ExpectWindowStaysWithPath(program, mail);
+  ExpectNoBoxAndWindowStays(program, mail, "a second box");
 }
 
 TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
@@ -404,8 +397,7 @@ TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
     ASSERT_TRUE(box.has_value()) << "no message";
     EXPECT_EQ(box->text, e2e::GeneralMessage(e2e::kServerDiedHresult, e2e::SystemText(e2e::kServerDiedHresult)));
     EXPECT_EQ(box->icon, BoxIcon::Critical) << Narrow(IconName(box->icon));
-    EXPECT_TRUE(program.NoBoxOnceSettled()) << "a second box";
-    ExpectWindowStaysWithPath(program, mail);
+    ExpectNoBoxAndWindowStays(program, mail, "a second box");
     const std::vector<std::wstring> journal = standin.Journal();
     EXPECT_EQ(e2e::LinesStartingWith(journal, L"server-dies ").size(), 1u) << Narrow(JournalText(journal));
   }
@@ -420,10 +412,9 @@ TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
   const std::string text = Narrow(JournalText(journal));
   EXPECT_EQ(e2e::LinesStartingWith(journal, OpenedLine(client)).size(), 1u) << text;
   EXPECT_EQ(e2e::LinesStartingWith(journal, L"server-start ").size(), 1u) << text;
-  EXPECT_EQ(Matching(journal, SubjectPut(L"After a crash")).size(), 1u) << text;
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"After a crash")), 1u) << text;
   EXPECT_TRUE(e2e::UnreleasedObjects(journal).empty()) << text;
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, mail);
+  ExpectNoBoxAndWindowStays(program, mail);
 }
 
 // The release ZIP unpacked (ui.unpack_release_zip), the program started there
@@ -432,12 +423,12 @@ TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
 // folder, by its full path.
 TEST_P(SendTo, TheFirstSendAfterUnzippingAttachesTheSample) {
   const Client client = GetParam().client;
-  wchar_t folder[MAX_PATH] = {};
+  const std::wstring releases = e2e::BinPath(L"..\\unpacked-release\\");
   WIN32_FIND_DATAW unpacked;
-  const platform::win32::UniqueFindHandle search(
-      FindFirstFileW((BinFolder() + L"\\..\\unpacked-release\\Quorvel-Zembrik-*").c_str(), &unpacked));
+  const platform::win32::UniqueFindHandle search(FindFirstFileW((releases + L"Quorvel-Zembrik-*").c_str(), &unpacked));
   ASSERT_TRUE(search.Valid()) << "no unpacked release ZIP: run scripts/package.sh first";
-  GetFullPathNameW((BinFolder() + L"\\..\\unpacked-release\\" + unpacked.cFileName).c_str(), MAX_PATH, folder, nullptr);
+  wchar_t folder[MAX_PATH] = {};
+  GetFullPathNameW((releases + unpacked.cFileName).c_str(), MAX_PATH, folder, nullptr);
   const e2e::CaseFiles files(L"ui.first_send_" + e2e::ProgramName(client));
   const e2e::StandinSession standin(files, StandinFor(client));
   RunningProgram program(client, folder);
@@ -446,11 +437,10 @@ TEST_P(SendTo, TheFirstSendAfterUnzippingAttachesTheSample) {
   const std::vector<std::wstring> journal = WaitForHandOffs(standin, client, 1);
   const std::string text = Narrow(JournalText(journal));
   EXPECT_EQ(e2e::LinesStartingWith(journal, OpenedLine(client)).size(), 1u) << text;
-  EXPECT_EQ(Matching(journal, SubjectPut(L"Order 4711 confirmed")).size(), 1u) << text;
-  EXPECT_EQ(Matching(journal, e2e::BstrRef(std::wstring(folder) + L"\\samples\\order-confirmation.pdf")).size(), 1u)
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"Order 4711 confirmed")), 1u) << text;
+  EXPECT_EQ(CountContaining(journal, e2e::BstrRef(std::wstring(folder) + L"\\samples\\order-confirmation.pdf")), 1u)
       << text;
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, std::wstring(folder) + L"\\Test.txt");
+  ExpectNoBoxAndWindowStays(program, std::wstring(folder) + L"\\Test.txt");
   program.Click(kCmdExit);  // which lets go of the attachment's object too
   EXPECT_TRUE(program.WaitForEnd());
 }
@@ -482,8 +472,7 @@ TEST(Reentry, ASecondSendWaitingDuringAHandOff) {
     const std::string text = Narrow(JournalText(journal));
     ASSERT_EQ(e2e::LinesStartingWith(journal, OpenedLine(client)).size(), 2u) << text;
     EXPECT_TRUE(e2e::UnreleasedObjects(journal).empty()) << text;
-    EXPECT_TRUE(program.NoBoxOnceSettled());
-    ExpectWindowStaysWithPath(program, mail);
+    ExpectNoBoxAndWindowStays(program, mail);
 
     // Where the second message opened: before the first hand-off's own
     // session object was even created (nested), or after the first message.

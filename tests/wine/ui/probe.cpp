@@ -2,7 +2,7 @@
 // its window thread. When the form receives the probe message it writes:
 //   dpi <LOGPIXELSY> aware <0|1>
 //   icons <big width> <big height> <small width> <small height> metrics <SM_CXICON> <SM_CXSMICON>
-//   font <child index> <height> <weight> <italic> <underline> <strikeout> <charset> <face>
+//   font <child index> <height> <weight> <italic 0|1> <underline 0|1> <strikeout 0|1> <charset> <face>
 //   drawn <child index> <weight> <cell height> <width of the legend's longest line> <face>
 // with one font and one drawn line for each child window, in Z order.
 // Asked to drop files instead, it posts the form WM_DROPFILES as a drop from
@@ -42,9 +42,9 @@ std::wstring FontLines(int index, HWND control) {
     return L"font " + std::to_wstring(index) + L" none\n";
   }
   std::wstring lines = L"font " + std::to_wstring(index) + L" " + std::to_wstring(logFont.lfHeight) + L" " +
-                       std::to_wstring(logFont.lfWeight) + L" " + std::to_wstring(logFont.lfItalic) + L" " +
-                       std::to_wstring(logFont.lfUnderline) + L" " + std::to_wstring(logFont.lfStrikeOut) + L" " +
-                       std::to_wstring(logFont.lfCharSet) + L" " + logFont.lfFaceName + L"\n";
+                       std::to_wstring(logFont.lfWeight) + L" " + std::to_wstring(logFont.lfItalic != 0) + L" " +
+                       std::to_wstring(logFont.lfUnderline != 0) + L" " + std::to_wstring(logFont.lfStrikeOut != 0) +
+                       L" " + std::to_wstring(logFont.lfCharSet) + L" " + logFont.lfFaceName + L"\n";
   const HDC screen = GetDC(control);
   const HGDIOBJ previous = SelectObject(screen, font);
   TEXTMETRICW metrics{};

@@ -6,21 +6,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "text.h"
 #include "ui_driver.h"
 
 namespace ui_tests {
 namespace {
 
-std::wstring ProgramFile(const std::wstring& name) { return BinFolder() + L"\\" + name + L".exe"; }
+using wine_tests::Narrow;
 
 UniqueModule LoadAsData(const std::wstring& name) {
-  return UniqueModule(
-      LoadLibraryExW(ProgramFile(name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  return UniqueModule(LoadLibraryExW(e2e::BinPath(name + L".exe").c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
 }
 
 // A copy of a resource's bytes; empty when there is none.
@@ -36,7 +36,6 @@ std::vector<BYTE> ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type) {
 struct VersionNode {
   std::wstring key;
   std::size_t offset = 0;
-  bool operator==(const VersionNode&) const = default;
 };
 
 // The children of a node of a version resource. Each node is: length,
@@ -75,7 +74,7 @@ class Resources : public testing::TestWithParam<const wchar_t*> {};
 TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
   const std::wstring name = GetParam();
   const UniqueModule module = LoadAsData(name);
-  ASSERT_TRUE(module) << "cannot load " << std::string(name.begin(), name.end());
+  ASSERT_TRUE(module) << "cannot load " << Narrow(name);
   std::vector<BYTE> version = ResourceBytes(module.Get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
   ASSERT_FALSE(version.empty());
 
@@ -98,8 +97,8 @@ TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
     UINT characters = 0;
     const std::wstring path = L"\\StringFileInfo\\040704B0\\" + key;
     ASSERT_TRUE(VerQueryValueW(version.data(), path.c_str(), reinterpret_cast<void**>(&text), &characters))
-        << std::string(key.begin(), key.end());
-    EXPECT_EQ(std::wstring(text), value) << std::string(key.begin(), key.end());
+        << Narrow(key);
+    EXPECT_EQ(std::wstring(text), value) << Narrow(key);
   }
 
   const WORD* translation = nullptr;
@@ -201,11 +200,8 @@ void ExpectEnvelope(const IconImage& image) {
   }
   EXPECT_EQ(image.At(0, 0), IconImage::kClear) << "the corners are transparent";
   ASSERT_FALSE(counts.empty());
-  COLORREF commonest = 0;
-  int most = 0;
-  for (const auto& [colour, count] : counts) {
-    if (count > most) std::tie(commonest, most) = std::tie(colour, count);
-  }
+  const COLORREF commonest =
+      std::ranges::max_element(counts, [](const auto& a, const auto& b) { return a.second < b.second; })->first;
   EXPECT_EQ(commonest, kYellow) << std::hex << commonest;
   EXPECT_GT(counts[kBlack], 0);
   EXPECT_GT(counts[kGrey], 0);
@@ -272,10 +268,7 @@ TEST_P(Resources, FirstIconGroupIsTheEnvelopeAt32And16PixelsIn16Colours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Resources, testing::Values(L"Quorvel", L"Zembrik"),
-                         [](const testing::TestParamInfo<const wchar_t*>& info) {
-                           const std::wstring name = info.param;
-                           return std::string(name.begin(), name.end());
-                         });
+                         [](const testing::TestParamInfo<const wchar_t*>& info) { return Narrow(info.param); });
 
 }  // namespace
 }  // namespace ui_tests

@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <sstream>
-#include <thread>
 
-#include "platform/win32/win32_desktop.h"
 #include "probe_protocol.h"
 #include "program_run.h"
-#include "settings.h"
 #include "test_main.h"
 #include "text.h"
 
@@ -21,14 +19,6 @@ namespace {
 
 void Unhook(HHOOK hook) { UnhookWindowsHookEx(hook); }
 using UniqueHook = platform::win32::UniqueResource<HHOOK, Unhook>;
-
-std::vector<HWND> ChildrenInZOrder(HWND parent) {
-  std::vector<HWND> children;
-  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    children.push_back(child);
-  }
-  return children;
-}
 
 HWND WaitForForm(DWORD processId) {
   for (int attempt = 0; attempt < 400; ++attempt) {
@@ -56,36 +46,25 @@ ProbeReport ParseReport(const std::wstring& text) {
   std::wstring line;
   while (std::getline(lines, line)) {
     std::wistringstream words(line);
-    std::wstring kind;
+    std::wstring kind, label;
+    std::size_t index = 0;
     words >> kind;
     if (kind == L"dpi") {
-      std::wstring awareWord;
-      int aware = 0;
-      words >> report.dpi >> awareWord >> aware;
-      report.dpiAware = aware != 0;
+      words >> report.dpi >> label >> report.dpiAware;
       report.answered = true;
     } else if (kind == L"icons") {
-      std::wstring metricsWord;
-      words >> report.bigIcon.cx >> report.bigIcon.cy >> report.smallIcon.cx >> report.smallIcon.cy >> metricsWord >>
+      words >> report.bigIcon.cx >> report.bigIcon.cy >> report.smallIcon.cx >> report.smallIcon.cy >> label >>
           report.bigIconMetric >> report.smallIconMetric;
     } else if (kind == L"font") {
-      std::size_t index = 0;
-      words >> index;
+      std::wstring height;
+      words >> index >> height;
       if (report.fonts.size() <= index) report.fonts.resize(index + 1);
-      std::wstring first;
-      words >> first;
-      if (first == L"none") continue;
-      FontSeen font;
-      font.height = std::stoi(first);
-      int italic = 0, underline = 0, strikeOut = 0;
-      words >> font.weight >> italic >> underline >> strikeOut >> font.charSet;
-      font.italic = italic != 0;
-      font.underline = underline != 0;
-      font.strikeOut = strikeOut != 0;
+      if (height == L"none") continue;
+      FontSeen& font = report.fonts[index].emplace();
+      font.height = std::stoi(height);
+      words >> font.weight >> font.italic >> font.underline >> font.strikeOut >> font.charSet;
       std::getline(words >> std::ws, font.face);
-      report.fonts[index] = font;
     } else if (kind == L"drawn") {
-      std::size_t index = 0;
       words >> index;
       if (index >= report.fonts.size() || !report.fonts[index]) continue;
       FontSeen& font = *report.fonts[index];
@@ -102,8 +81,6 @@ std::wstring ProgramIn(const std::wstring& folder, e2e::Client client) {
 
 }  // namespace
 
-std::wstring BinFolder() { return standins::ModuleFolder(); }
-
 RECT RectInParent(HWND child) {
   RECT rect{};
   GetWindowRect(child, &rect);
@@ -112,9 +89,8 @@ RECT RectInParent(HWND child) {
 }
 
 int ExpectedDpi() {
-  wchar_t value[16] = {};
-  const DWORD length = GetEnvironmentVariableW(L"QZ_EXPECTED_DPI", value, 16);
-  const int dpi = length > 0 && length < 16 ? static_cast<int>(std::wcstol(value, nullptr, 10)) : 0;
+  const char* value = std::getenv("QZ_EXPECTED_DPI");
+  const int dpi = value != nullptr ? std::atoi(value) : 0;
   return dpi > 0 ? dpi : 96;
 }
 
@@ -130,7 +106,7 @@ RunningProgram::RunningProgram(e2e::Client client, const std::wstring& folder)
     return;
   }
   form_ = WaitForForm(process_.Id());
-  if (form_ != nullptr) controls_ = ChildrenInZOrder(form_);
+  if (form_ != nullptr) controls_ = wine_tests::ChildrenOf(form_);
 }
 
 // A test that failed half-way may leave a box open or the window up; what
@@ -256,7 +232,7 @@ std::wstring RunningProgram::AskProbe(const std::wstring& request) const {
                                                                  ReportMappingName(process_.Id()).c_str()));
   if (!mapping.Valid()) return {};
   const UniqueView view(MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, kReportBytes));
-  const UniqueModule probe(LoadLibraryW((BinFolder() + L"\\UiProbe.dll").c_str()));
+  const UniqueModule probe(LoadLibraryW(e2e::BinPath(L"UiProbe.dll").c_str()));
   if (!view || !probe || request.size() >= kReportBytes / sizeof(wchar_t)) return {};
   auto* text = static_cast<wchar_t*>(view.Get());
   request.copy(text, request.size());
@@ -278,7 +254,6 @@ void RunningProgram::DropFiles(const std::vector<std::wstring>& paths) const {
 }
 
 std::wstring AccessibleName(HWND window) {
-  const platform::win32::ComApartment apartment;
   platform::win32::ComPtr<IAccessible> accessible;
   VARIANT self{};  // VT_I4 CHILDID_SELF: the window itself
   self.vt = VT_I4;

@@ -62,7 +62,6 @@ struct ProbeReport {
 // The controls in tab order, which is their Z order.
 enum ControlIndex {
   kCmdExit = 0,
-  kLabel1 = 1,
   kLabel10 = 10,
   kTxtEMail = 11,
   kCmdSend = 12,
@@ -148,9 +147,6 @@ class RunningProgram {
   HWND form_ = nullptr;
   std::vector<HWND> controls_;
 };
-
-// The bin/ folder that holds the programs, the driver and the probe.
-std::wstring BinFolder();
 
 // A window's name as a screen reader asks its accessible object for it.
 std::wstring AccessibleName(HWND window);

@@ -174,7 +174,7 @@ TEST_P(Window, UsesMsSansSerifBoldForTheLegendAndRegularElsewhereAtTheScreensDpi
 }
 
 TEST_P(Window, OpensWithTestTxtBesideTheProgramAndTakesPathsOfAnyLength) {
-  EXPECT_EQ(program_.PathText(), BinFolder() + L"\\Test.txt");
+  EXPECT_EQ(program_.PathText(), e2e::BinPath(L"Test.txt"));
   EXPECT_TRUE(program_.NoBoxOnceSettled()) << "the window looked for the file";
 
   // Past the edit control's default limit of 30000 characters.
