@@ -18,11 +18,6 @@ namespace {
 
 using wine_tests::Narrow;
 
-UniqueModule LoadAsData(const std::wstring& name) {
-  return UniqueModule(LoadLibraryExW(e2e::BinPath(name + L".exe").c_str(), nullptr,
-                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-}
-
 // A copy of a resource's bytes; empty when there is none.
 std::vector<BYTE> ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type) {
   const HRSRC found = FindResourceW(module, name, type);
@@ -69,13 +64,17 @@ std::vector<std::wstring> Keys(const std::vector<VersionNode>& nodes) {
   return keys;
 }
 
-class Resources : public testing::TestWithParam<const wchar_t*> {};
+// The parameter names the program, whose file is loaded as data.
+class Resources : public testing::TestWithParam<const wchar_t*> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(module_) << "cannot load " << Narrow(GetParam()); }
+  const UniqueModule module_{LoadLibraryExW(e2e::BinPath(std::wstring(GetParam()) + L".exe").c_str(), nullptr,
+                                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
+};
 
 TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
   const std::wstring name = GetParam();
-  const UniqueModule module = LoadAsData(name);
-  ASSERT_TRUE(module) << "cannot load " << Narrow(name);
-  std::vector<BYTE> version = ResourceBytes(module.Get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  std::vector<BYTE> version = ResourceBytes(module_.Get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
   ASSERT_FALSE(version.empty());
 
   VS_FIXEDFILEINFO* fixed = nullptr;
@@ -115,9 +114,7 @@ TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
 }
 
 TEST_P(Resources, ManifestDeclaresTheProgramDpiAware) {
-  const UniqueModule module = LoadAsData(GetParam());
-  ASSERT_TRUE(module);
-  const std::vector<BYTE> manifest = ResourceBytes(module.Get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
+  const std::vector<BYTE> manifest = ResourceBytes(module_.Get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
   const std::string text(manifest.begin(), manifest.end());
   EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos) << text;
 }
@@ -175,7 +172,7 @@ bool IsPurple(COLORREF colour) { return colour == RGB(128, 0, 128) || colour == 
 void ExpectEnvelope(const IconImage& image) {
   const int size = image.size;
   std::map<COLORREF, int> counts;
-  int top = size, right = -1, bottom = -1;
+  int top = size;
   int greyRight = -1, greyBottom = -1, othersRight = -1, othersBottom = -1;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -183,8 +180,6 @@ void ExpectEnvelope(const IconImage& image) {
       if (colour == IconImage::kClear) continue;
       ++counts[colour];
       top = std::min(top, y);
-      right = std::max(right, x);
-      bottom = std::max(bottom, y);
       if (colour == kGrey) {
         greyRight = std::max(greyRight, x);
         greyBottom = std::max(greyBottom, y);
@@ -237,13 +232,11 @@ BOOL CALLBACK TakeFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR first) {
 }
 
 TEST_P(Resources, FirstIconGroupIsTheEnvelopeAt32And16PixelsIn16Colours) {
-  const UniqueModule module = LoadAsData(GetParam());
-  ASSERT_TRUE(module);
   ULONG_PTR firstGroup = 0;
-  EnumResourceNamesW(module.Get(), RT_GROUP_ICON, TakeFirstName, reinterpret_cast<LONG_PTR>(&firstGroup));
+  EnumResourceNamesW(module_.Get(), RT_GROUP_ICON, TakeFirstName, reinterpret_cast<LONG_PTR>(&firstGroup));
   EXPECT_EQ(firstGroup, 1u) << "Explorer shows the first icon group";
 
-  const std::vector<BYTE> group = ResourceBytes(module.Get(), MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+  const std::vector<BYTE> group = ResourceBytes(module_.Get(), MAKEINTRESOURCEW(1), RT_GROUP_ICON);
   ASSERT_GE(group.size(), 6u);
   WORD count = 0;
   std::memcpy(&count, group.data() + 4, sizeof count);
@@ -258,7 +251,7 @@ TEST_P(Resources, FirstIconGroupIsTheEnvelopeAt32And16PixelsIn16Colours) {
     EXPECT_EQ(entry.height, entry.width);
     EXPECT_EQ(entry.colourCount, 16);
     EXPECT_EQ(entry.bitCount, 4);
-    const IconImage image = DecodeIcon(ResourceBytes(module.Get(), MAKEINTRESOURCEW(entry.id), RT_ICON));
+    const IconImage image = DecodeIcon(ResourceBytes(module_.Get(), MAKEINTRESOURCEW(entry.id), RT_ICON));
     ASSERT_EQ(image.bitCount, 4);
     ASSERT_EQ(image.size, entry.width);
     ASSERT_FALSE(image.pixels.empty()) << "image cut short";
