@@ -79,12 +79,10 @@ std::string MailFile(const std::string& subject) {
 // The scene of a hand-off: a mail file, the client's stand-in set up and
 // registered, and the program's window with the file's path in its box.
 struct HandOffScene {
-  HandOffScene(const std::wstring& caseName, Client client, const std::string& subject, const e2e::StandinSetup& setup)
-      : files(caseName), mail(files.Write(L"mail.txt", MailFile(subject))), standin(files, setup), program(client) {
+  HandOffScene(const std::wstring& name, const std::string& subject, const e2e::StandinSetup& setup)
+      : files(name), mail(files.Write(L"mail.txt", MailFile(subject))), standin(files, setup), program(setup.client) {
     if (program.HasWindow()) program.SetPathText(mail);
   }
-  HandOffScene(const std::wstring& caseName, Client client, const std::string& subject)
-      : HandOffScene(caseName, client, subject, StandinFor(client)) {}
   bool Ready() const { return standin.Registered() && program.HasWindow(); }
 
   const e2e::CaseFiles files;
@@ -332,7 +330,7 @@ class SendTo : public testing::TestWithParam<ClientCase> {};
 
 TEST_P(SendTo, AGoodFileIsHandedOffAtEachClickWithThePathInTheBox) {
   const Client client = GetParam().client;
-  HandOffScene scene(L"ui.hand_off_" + e2e::ProgramName(client), client, "First subject");
+  HandOffScene scene(L"ui.hand_off_" + e2e::ProgramName(client), "First subject", StandinFor(client));
   ASSERT_TRUE(scene.Ready());
   auto& [files, first, standin, program] = scene;
   const std::wstring second = files.Write(L"second.txt", MailFile("Second subject"));
@@ -368,7 +366,7 @@ TEST_P(SendTo, AMissingMailClientIsReportedAndTheWindowStays) {
   const Client client = GetParam().client;
   e2e::StandinSetup setup = StandinFor(client);
   setup.classes = std::vector<std::wstring>{};  // none registered
-  HandOffScene scene(L"ui.not_installed_" + e2e::ProgramName(client), client, "Hi", setup);
+  HandOffScene scene(L"ui.not_installed_" + e2e::ProgramName(client), "Hi", setup);
   ASSERT_TRUE(scene.Ready());
   auto& [files, mail, standin, program] = scene;
   program.Click(kCmdSend);
@@ -464,7 +462,7 @@ void ClickSendWithMoreWaiting(const RunningProgram& program, const std::function
 TEST(Reentry, ASecondSendWaitingDuringAHandOff) {
   for (const Client client : {Client::Notes, Client::Outlook}) {
     SCOPED_TRACE(ClientName(client));
-    HandOffScene scene(L"ui.reentry_send_" + e2e::ProgramName(client), client, "Nested");
+    HandOffScene scene(L"ui.reentry_send_" + e2e::ProgramName(client), "Nested", StandinFor(client));
     ASSERT_TRUE(scene.Ready());
     auto& [files, mail, standin, program] = scene;
     ClickSendWithMoreWaiting(program, [&] { program.Click(kCmdSend); });
@@ -497,7 +495,7 @@ TEST(Reentry, ASecondSendWaitingDuringAHandOff) {
 // Tab waiting while Quorvel's hand-off pumps moves the focus, as at rest,
 // instead of reaching the focused button as a key of its own.
 TEST(Reentry, TabWaitingDuringAQuorvelHandOffMovesTheFocus) {
-  HandOffScene scene(L"ui.reentry_tab", Client::Notes, "Tabbed");
+  HandOffScene scene(L"ui.reentry_tab", "Tabbed", StandinFor(Client::Notes));
   ASSERT_TRUE(scene.Ready());
   auto& [files, mail, standin, program] = scene;
   // The click leaves the focus on "Send"; Tab goes on from there to "Close".
@@ -526,7 +524,7 @@ TEST(Reentry, CloseWaitingDuringAQuorvelHandOff) {
   };
   for (const CloseCase& test : cases) {
     SCOPED_TRACE(test.name);
-    HandOffScene scene(L"ui.reentry_close", Client::Notes, "Closing");
+    HandOffScene scene(L"ui.reentry_close", "Closing", StandinFor(Client::Notes));
     ASSERT_TRUE(scene.Ready());
     auto& [files, mail, standin, program] = scene;
     ClickSendWithMoreWaiting(program, [&] { test.close(program); });
