@@ -1,16 +1,12 @@
 #include "ui_driver.h"
 
-#include <oleacc.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cwchar>
 #include <sstream>
 
 #include "probe_protocol.h"
-#include "program_run.h"
 #include "test_main.h"
 #include "text.h"
 
@@ -62,14 +58,9 @@ ProbeReport ParseReport(const std::wstring& text) {
       if (height == L"none") continue;
       FontSeen& font = report.fonts[index].emplace();
       font.height = std::stoi(height);
-      words >> font.weight >> font.italic >> font.underline >> font.strikeOut >> font.charSet;
-      std::getline(words >> std::ws, font.face);
-    } else if (kind == L"drawn") {
-      words >> index;
-      if (index >= report.fonts.size() || !report.fonts[index]) continue;
-      FontSeen& font = *report.fonts[index];
-      words >> font.drawnWeight >> font.drawnHeight >> font.sampleWidth;
-      std::getline(words >> std::ws, font.drawnFace);
+      words >> font.weight >> font.italic >> font.underline >> font.strikeOut >> font.charSet >> font.drawnWeight >>
+          font.drawnHeight >> font.sampleWidth;
+      std::getline(words >> std::ws, font.face, L'\t');
     }
   }
   return report;
@@ -80,21 +71,6 @@ std::wstring ProgramIn(const std::wstring& folder, e2e::Client client) {
 }
 
 }  // namespace
-
-RECT RectInParent(HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
-int ExpectedDpi() {
-  const char* value = std::getenv("QZ_EXPECTED_DPI");
-  const int dpi = value != nullptr ? std::atoi(value) : 0;
-  return dpi > 0 ? dpi : 96;
-}
-
-int Scaled(int pixelsAt96) { return (pixelsAt96 * ExpectedDpi() * 2 + 96) / (96 * 2); }
 
 // Only the quoted program path: the command-line tail is empty.
 RunningProgram::RunningProgram(e2e::Client client, const std::wstring& folder)
@@ -253,20 +229,7 @@ void RunningProgram::DropFiles(const std::vector<std::wstring>& paths) const {
   AskProbe(request);
 }
 
-std::wstring AccessibleName(HWND window) {
-  platform::win32::ComPtr<IAccessible> accessible;
-  VARIANT self{};  // VT_I4 CHILDID_SELF: the window itself
-  self.vt = VT_I4;
-  platform::win32::UniqueBstr name;
-  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                        reinterpret_cast<void**>(&accessible))) ||
-      FAILED(accessible->get_accName(self, &name)) || !name) {
-    return L"(none)";
-  }
-  return name.Get();
-}
-
-void RunningProgram::ResumeAndClose::operator()(HANDLE thread) const {
+void ResumeAndClose(HANDLE thread) {
   ResumeThread(thread);
   CloseHandle(thread);
 }
@@ -274,15 +237,13 @@ void RunningProgram::ResumeAndClose::operator()(HANDLE thread) const {
 RunningProgram::Frozen RunningProgram::Freeze() const {
   Frozen frozen(OpenThread(THREAD_SUSPEND_RESUME, FALSE, ThreadId()));
   // Resuming a thread that was not suspended changes nothing.
-  if (frozen && SuspendThread(frozen.get()) == static_cast<DWORD>(-1)) frozen.reset();
+  if (frozen && SuspendThread(frozen.Get()) == static_cast<DWORD>(-1)) frozen.Reset();
   return frozen;
 }
 
 bool RunningProgram::ClickCloseBox() const {
   RECT frame{};
   GetWindowRect(form_, &frame);
-  RECT client{};
-  GetClientRect(form_, &client);
   POINT clientOrigin{0, 0};
   ClientToScreen(form_, &clientOrigin);
   // Along the middle of the title bar, from the right.

@@ -7,14 +7,12 @@
 #include <windows.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "platform/win32/owners.h"
-#include "program_run.h"
 
 namespace ui_tests {
 
@@ -22,6 +20,7 @@ using namespace std::chrono_literals;
 
 inline void Unload(HMODULE module) { FreeLibrary(module); }
 using UniqueModule = platform::win32::UniqueResource<HMODULE, Unload>;
+void ResumeAndClose(HANDLE thread);
 using e2e::BoxIcon;
 using e2e::IconName;
 using e2e::WindowClass;
@@ -43,7 +42,6 @@ struct FontSeen {
   int drawnWeight = 0;
   int drawnHeight = 0;
   int sampleWidth = 0;  // "email attachment files" in pixels
-  std::wstring drawnFace;
 };
 
 // What the probe read inside the program.
@@ -131,11 +129,8 @@ class RunningProgram {
   void DropFiles(const std::vector<std::wstring>& paths) const;
 
   // The program's thread held still until this goes, so that messages
-  // posted meanwhile wait in its queue together; null when it cannot be held.
-  struct ResumeAndClose {
-    void operator()(HANDLE thread) const;
-  };
-  using Frozen = std::unique_ptr<void, ResumeAndClose>;
+  // posted meanwhile wait in its queue together; empty when it cannot be held.
+  using Frozen = platform::win32::UniqueResource<HANDLE, ResumeAndClose>;
   Frozen Freeze() const;
 
  private:
@@ -147,16 +142,5 @@ class RunningProgram {
   HWND form_ = nullptr;
   std::vector<HWND> controls_;
 };
-
-// A window's name as a screen reader asks its accessible object for it.
-std::wstring AccessibleName(HWND window);
-
-// A child's rectangle in its parent's client coordinates.
-RECT RectInParent(HWND child);
-
-// The DPI the tests expect the programs to see: QZ_EXPECTED_DPI, default 96.
-int ExpectedDpi();
-// A length in pixels at 96 DPI, at the expected DPI, rounded half up.
-int Scaled(int pixelsAt96);
 
 }  // namespace ui_tests

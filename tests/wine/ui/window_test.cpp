@@ -2,6 +2,8 @@
 // caption, size and place, every control with its class, text, rectangle,
 // style and font, the icons, and the DPI it was laid out for. At 144 DPI
 // (QZ_EXPECTED_DPI=144) every length is half as large again.
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,6 +57,38 @@ std::string ProgramCaseName(const testing::TestParamInfo<ProgramCase>& info) {
 using wine_tests::Narrow;
 
 bool Has(LONG_PTR bits, LONG_PTR flag) { return (bits & flag) == flag; }
+
+// The DPI the tests expect the programs to see: QZ_EXPECTED_DPI, default 96.
+int ExpectedDpi() {
+  const char* value = std::getenv("QZ_EXPECTED_DPI");
+  const int dpi = value != nullptr ? std::atoi(value) : 0;
+  return dpi > 0 ? dpi : 96;
+}
+
+// A length in pixels at 96 DPI, at the expected DPI, rounded half up.
+int Scaled(int pixelsAt96) { return (pixelsAt96 * ExpectedDpi() * 2 + 96) / (96 * 2); }
+
+// A child's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// A window's name as a screen reader asks its accessible object for it.
+std::wstring AccessibleName(HWND window) {
+  platform::win32::ComPtr<IAccessible> accessible;
+  VARIANT self{};  // VT_I4 CHILDID_SELF: the window itself
+  self.vt = VT_I4;
+  platform::win32::UniqueBstr name;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&accessible))) ||
+      FAILED(accessible->get_accName(self, &name)) || !name) {
+    return L"(none)";
+  }
+  return name.Get();
+}
 
 class Window : public testing::TestWithParam<ProgramCase> {
  protected:
