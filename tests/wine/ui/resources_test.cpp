@@ -93,10 +93,8 @@ TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
   };
   for (const auto& [key, value] : expected) {
     wchar_t* text = nullptr;
-    UINT characters = 0;
     const std::wstring path = L"\\StringFileInfo\\040704B0\\" + key;
-    ASSERT_TRUE(VerQueryValueW(version.data(), path.c_str(), reinterpret_cast<void**>(&text), &characters))
-        << Narrow(key);
+    ASSERT_TRUE(VerQueryValueW(version.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) << Narrow(key);
     EXPECT_EQ(std::wstring(text), value) << Narrow(key);
   }
 
