@@ -68,14 +68,6 @@ int ExpectedDpi() {
 // A length in pixels at 96 DPI, at the expected DPI, rounded half up.
 int Scaled(int pixelsAt96) { return (pixelsAt96 * ExpectedDpi() * 2 + 96) / (96 * 2); }
 
-// A child's rectangle in its parent's client coordinates.
-RECT RectInParent(HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 // A window's name as a screen reader asks its accessible object for it.
 std::wstring AccessibleName(HWND window) {
   platform::win32::ComPtr<IAccessible> accessible;
@@ -140,7 +132,9 @@ TEST_P(Window, HasEveryControlInTabOrderWithItsClassTextPlaceAndStyle) {
     }
 
     // Edges scale, so that what lines up at 96 DPI still does.
-    const RECT rect = RectInParent(control);
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, program_.Form(), reinterpret_cast<POINT*>(&rect), 2);
     EXPECT_EQ(rect.left, Scaled(expected.left));
     EXPECT_EQ(rect.top, Scaled(expected.top));
     EXPECT_EQ(rect.right, Scaled(expected.left + expected.width));
