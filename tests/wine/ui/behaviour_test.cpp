@@ -17,7 +17,7 @@ namespace ui_tests {
 namespace {
 
 using e2e::Client;
-
+using e2e::JournalText;
 using wine_tests::Narrow;
 
 std::string ClientName(Client client) { return Narrow(e2e::ProgramName(client)); }
@@ -62,8 +62,6 @@ std::vector<std::wstring> WaitForHandOffs(const e2e::StandinSession& standin, Cl
   return journal;
 }
 
-using e2e::JournalText;
-
 std::wstring SubjectPut(const std::wstring& subject) { return L".Subject(" + e2e::Bstr(subject) + L")"; }
 
 e2e::StandinSetup StandinFor(Client client) {
@@ -91,8 +89,6 @@ struct HandOffScene {
   RunningProgram program;
 };
 
-// ---- Keys ----------------------------------------------------------------
-
 TEST(Keys, FocusStartsOnCloseAndTabRunsCloseThePathBoxAndSend) {
   RunningProgram program(Client::Notes);
   ASSERT_TRUE(program.HasWindow());
@@ -100,13 +96,11 @@ TEST(Keys, FocusStartsOnCloseAndTabRunsCloseThePathBoxAndSend) {
   EXPECT_EQ(program.FocusedControl(), kCmdExit);
   ASSERT_TRUE(program.BringToFront());
 
-  const int forward[] = {kTxtEMail, kCmdSend, kCmdExit, kTxtEMail};
-  for (const int expected : forward) {
+  for (const int expected : {kTxtEMail, kCmdSend, kCmdExit, kTxtEMail}) {
     program.PressKey(VK_TAB);
     EXPECT_EQ(program.FocusedControl(), expected);
   }
-  const int backward[] = {kCmdExit, kCmdSend, kTxtEMail};
-  for (const int expected : backward) {
+  for (const int expected : {kCmdExit, kCmdSend, kTxtEMail}) {
     program.PressKey(VK_TAB, /*withShift=*/true);
     EXPECT_EQ(program.FocusedControl(), expected);
   }
@@ -147,8 +141,6 @@ TEST(Keys, SpaceOrEnterOnTheFocusedSendButtonPressesIt) {
     EXPECT_TRUE(program.NoBoxOnceSettled()) << "pressed more than once";
   }
 }
-
-// ---- Ending --------------------------------------------------------------
 
 enum class Way { CloseButton, SpaceOnClose, EnterOnClose, CloseBox, AltF4 };
 
@@ -210,8 +202,6 @@ TEST_P(Ending, EndsTheProgramWithoutAQuestion) {
 INSTANTIATE_TEST_SUITE_P(Ways, Ending, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
-// ---- Send ----------------------------------------------------------------
-
 TEST(Send, EmptyPathDoesNothing) {
   RunningProgram program(Client::Notes);
   ASSERT_TRUE(program.HasWindow());
@@ -247,7 +237,7 @@ TEST(Send, PathsThatNameNoNormalFileAreReportedAsNotFound) {
       ASSERT_TRUE(box.has_value()) << "no message";
       EXPECT_EQ(box->title, program.Name());
       EXPECT_EQ(box->text, L"File not found: " + test.path);
-      EXPECT_EQ(box->icon, BoxIcon::None) << Narrow(IconName(box->icon));
+      EXPECT_EQ(box->icon, e2e::BoxIcon::None) << Narrow(e2e::IconName(box->icon));
       EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
       EXPECT_TRUE(box->ownedByForm) << "the box is not modal to the window";
       ExpectNoBoxAndWindowStays(program, test.path, "a second box");
@@ -270,7 +260,7 @@ TEST(Send, AWildcardPathReachesTheReaderWhichFailsAndTheWindowStaysUsable) {
     ASSERT_TRUE(box.has_value()) << "no message";
     EXPECT_EQ(box->title, program.Name());
     EXPECT_EQ(box->text, e2e::GeneralMessage(oracles::errors::BadFileName));
-    EXPECT_EQ(box->icon, BoxIcon::Critical) << Narrow(IconName(box->icon));
+    EXPECT_EQ(box->icon, e2e::BoxIcon::Critical) << Narrow(e2e::IconName(box->icon));
     EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
     ExpectWindowStaysWithPath(program, path);
     EXPECT_TRUE(standin.Journal().empty()) << "the mail client was reached";
@@ -374,7 +364,7 @@ TEST_P(SendTo, AMissingMailClientIsReportedAndTheWindowStays) {
   ASSERT_TRUE(box.has_value()) << "no message";
   EXPECT_EQ(box->title, program.Name());
   EXPECT_EQ(box->text, GetParam().notInstalled);
-  EXPECT_EQ(box->icon, BoxIcon::Critical) << Narrow(IconName(box->icon));
+  EXPECT_EQ(box->icon, e2e::BoxIcon::Critical) << Narrow(e2e::IconName(box->icon));
   ExpectNoBoxAndWindowStays(program, mail, "a second box");
 }
 
@@ -394,7 +384,7 @@ TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
     const std::optional<BoxSeen> box = program.NextBox(30s);
     ASSERT_TRUE(box.has_value()) << "no message";
     EXPECT_EQ(box->text, e2e::GeneralMessage(e2e::kServerDiedHresult, e2e::SystemText(e2e::kServerDiedHresult)));
-    EXPECT_EQ(box->icon, BoxIcon::Critical) << Narrow(IconName(box->icon));
+    EXPECT_EQ(box->icon, e2e::BoxIcon::Critical) << Narrow(e2e::IconName(box->icon));
     ExpectNoBoxAndWindowStays(program, mail, "a second box");
     const std::vector<std::wstring> journal = standin.Journal();
     EXPECT_EQ(e2e::LinesStartingWith(journal, L"server-dies ").size(), 1u) << Narrow(JournalText(journal));
@@ -444,8 +434,6 @@ TEST_P(SendTo, TheFirstSendAfterUnzippingAttachesTheSample) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, SendTo, testing::ValuesIn(kClients), ClientCaseName);
-
-// ---- Re-entry ------------------------------------------------------------
 
 // A click on "Send" and what alsoWaiting posts, waiting together in the
 // program's queue before its thread handles the first of them.

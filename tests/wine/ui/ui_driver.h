@@ -21,8 +21,6 @@ using namespace std::chrono_literals;
 inline void Unload(HMODULE module) { FreeLibrary(module); }
 using UniqueModule = platform::win32::UniqueResource<HMODULE, Unload>;
 void ResumeAndClose(HANDLE thread);
-using e2e::BoxIcon;
-using e2e::IconName;
 using e2e::WindowClass;
 using e2e::WindowText;
 
