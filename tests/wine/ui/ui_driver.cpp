@@ -35,37 +35,6 @@ void SendKeyInput(WORD key, bool up) {
   SendInput(1, &input, sizeof input);
 }
 
-ProbeReport ParseReport(const std::wstring& text) {
-  ProbeReport report;
-  report.text = text;
-  std::wistringstream lines(text);
-  std::wstring line;
-  while (std::getline(lines, line)) {
-    std::wistringstream words(line);
-    std::wstring kind, label;
-    std::size_t index = 0;
-    words >> kind;
-    if (kind == L"dpi") {
-      words >> report.dpi >> label >> report.dpiAware;
-      report.answered = true;
-    } else if (kind == L"icons") {
-      words >> report.bigIcon.cx >> report.bigIcon.cy >> report.smallIcon.cx >> report.smallIcon.cy >> label >>
-          report.bigIconMetric >> report.smallIconMetric;
-    } else if (kind == L"font") {
-      std::wstring height;
-      words >> index >> height;
-      if (report.fonts.size() <= index) report.fonts.resize(index + 1);
-      if (height == L"none") continue;
-      FontSeen& font = report.fonts[index].emplace();
-      font.height = std::stoi(height);
-      words >> font.weight >> font.italic >> font.underline >> font.strikeOut >> font.charSet >> font.drawnWeight >>
-          font.drawnHeight >> font.sampleWidth;
-      std::getline(words >> std::ws, font.face, L'\t');
-    }
-  }
-  return report;
-}
-
 std::wstring ProgramIn(const std::wstring& folder, e2e::Client client) {
   return folder.empty() ? e2e::ProgramPath(client) : folder + L"\\" + e2e::ProgramName(client) + L".exe";
 }
@@ -108,19 +77,17 @@ bool RunningProgram::Settle(std::chrono::milliseconds timeout) const {
 
 std::optional<BoxSeen> RunningProgram::NextBox(std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
-  do {
-    const std::vector<HWND> boxes = e2e::MessageBoxesOf(process_.Id());
-    if (!boxes.empty()) {
-      // Let it finish painting before its icon is read.
-      Sleep(100);
-      BoxSeen seen;
-      seen.ownedByForm = form_ != nullptr && GetWindow(boxes.front(), GW_OWNER) == form_;
-      static_cast<e2e::MessageBoxSeen&>(seen) = e2e::ReadAndClose(boxes.front());
-      return seen;
-    }
+  std::vector<HWND> boxes;
+  while ((boxes = e2e::MessageBoxesOf(process_.Id())).empty()) {
+    if (std::chrono::steady_clock::now() >= end || !IsRunning()) return std::nullopt;
     Sleep(30);
-  } while (std::chrono::steady_clock::now() < end && IsRunning());
-  return std::nullopt;
+  }
+  // Let it finish painting before its icon is read.
+  Sleep(100);
+  BoxSeen seen;
+  seen.ownedByForm = form_ != nullptr && GetWindow(boxes.front(), GW_OWNER) == form_;
+  static_cast<e2e::MessageBoxSeen&>(seen) = e2e::ReadAndClose(boxes.front());
+  return seen;
 }
 
 bool RunningProgram::HandledPosted(std::chrono::milliseconds timeout) const {
@@ -221,7 +188,36 @@ std::wstring RunningProgram::AskProbe(const std::wstring& request) const {
   return std::wstring(text, wcsnlen(text, kReportBytes / sizeof(wchar_t)));
 }
 
-ProbeReport RunningProgram::Probe() const { return ParseReport(AskProbe({})); }
+ProbeReport RunningProgram::Probe() const {
+  ProbeReport report;
+  report.text = AskProbe({});
+  std::wistringstream lines(report.text);
+  std::wstring line;
+  while (std::getline(lines, line)) {
+    std::wistringstream words(line);
+    std::wstring kind, label;
+    std::size_t index = 0;
+    words >> kind;
+    if (kind == L"dpi") {
+      words >> report.dpi >> label >> report.dpiAware;
+      report.answered = true;
+    } else if (kind == L"icons") {
+      words >> report.bigIcon.cx >> report.bigIcon.cy >> report.smallIcon.cx >> report.smallIcon.cy >> label >>
+          report.bigIconMetric >> report.smallIconMetric;
+    } else if (kind == L"font") {
+      std::wstring height;
+      words >> index >> height;
+      if (report.fonts.size() <= index) report.fonts.resize(index + 1);
+      if (height == L"none") continue;
+      FontSeen& font = report.fonts[index].emplace();
+      font.height = std::stoi(height);
+      words >> font.weight >> font.italic >> font.underline >> font.strikeOut >> font.charSet >> font.drawnWeight >>
+          font.drawnHeight >> font.sampleWidth;
+      std::getline(words >> std::ws, font.face, L'\t');
+    }
+  }
+  return report;
+}
 
 void RunningProgram::DropFiles(const std::vector<std::wstring>& paths) const {
   std::wstring request = kDropRequest;
