@@ -50,10 +50,6 @@ constexpr ProgramCase kPrograms[] = {
     {e2e::Client::Outlook, L"Send Email with MS Outlook"},
 };
 
-std::string ProgramCaseName(const testing::TestParamInfo<ProgramCase>& info) {
-  return info.param.client == e2e::Client::Notes ? "Quorvel" : "Zembrik";
-}
-
 using wine_tests::Narrow;
 
 bool Has(LONG_PTR bits, LONG_PTR flag) { return (bits & flag) == flag; }
@@ -217,7 +213,10 @@ TEST_P(Window, NamesThePathBoxByItsLabelForScreenReaders) {
   EXPECT_EQ(AccessibleName(program_.Control(kTxtEMail)), L"Command: File Path");
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Window, testing::ValuesIn(kPrograms), ProgramCaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, Window, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                           return Narrow(e2e::ProgramName(info.param.client));
+                         });
 
 }  // namespace
 }  // namespace ui_tests
