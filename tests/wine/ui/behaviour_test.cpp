@@ -36,8 +36,8 @@ void ExpectNoBoxAndWindowStays(RunningProgram& program, const std::wstring& path
 }
 
 std::size_t CountContaining(const std::vector<std::wstring>& journal, std::wstring_view part) {
-  return static_cast<std::size_t>(
-      std::ranges::count_if(journal, [&](const std::wstring& line) { return line.find(part) != std::wstring::npos; }));
+  return std::ranges::count_if(journal,
+                               [&](const std::wstring& line) { return line.find(part) != std::wstring::npos; });
 }
 
 // The line a stand-in writes when the composed message is on screen.

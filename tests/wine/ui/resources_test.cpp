@@ -22,8 +22,7 @@ using wine_tests::Narrow;
 std::vector<BYTE> ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type) {
   const HRSRC found = FindResourceW(module, name, type);
   if (found == nullptr) return {};
-  const HGLOBAL loaded = LoadResource(module, found);
-  const auto* bytes = static_cast<const BYTE*>(LockResource(loaded));
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
   if (bytes == nullptr) return {};
   return std::vector<BYTE>(bytes, bytes + SizeofResource(module, found));
 }

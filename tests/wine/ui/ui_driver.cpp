@@ -35,6 +35,23 @@ void SendKeyInput(WORD key, bool up) {
   SendInput(1, &input, sizeof input);
 }
 
+// Returns once the program's thread has handled the messages posted to it
+// before: false when that did not happen in time. A mark posted behind them
+// shows when: the path box's modified flag, turned over and left so, as the
+// program never reads it.
+bool HandledPosted(HWND pathBox) {
+  DWORD_PTR before = 0;
+  if (pathBox == nullptr || !SendMessageTimeoutW(pathBox, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 5000, &before)) return false;
+  PostMessageW(pathBox, EM_SETMODIFY, !before, 0);
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  DWORD_PTR now = before;
+  while (SendMessageTimeoutW(pathBox, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 5000, &now) && !now == !before &&
+         std::chrono::steady_clock::now() < end) {
+    Sleep(5);
+  }
+  return !now != !before;
+}
+
 std::wstring ProgramIn(const std::wstring& folder, e2e::Client client) {
   return folder.empty() ? e2e::ProgramPath(client) : folder + L"\\" + e2e::ProgramName(client) + L".exe";
 }
@@ -67,8 +84,6 @@ HWND RunningProgram::Control(int index) const {
                                                                           : nullptr;
 }
 
-bool RunningProgram::FormShown() const { return form_ != nullptr && IsWindow(form_) && IsWindowVisible(form_); }
-
 bool RunningProgram::Settle(std::chrono::milliseconds timeout) const {
   DWORD_PTR ignored = 0;
   return form_ != nullptr && IsWindow(form_) &&
@@ -90,22 +105,8 @@ std::optional<BoxSeen> RunningProgram::NextBox(std::chrono::milliseconds timeout
   return seen;
 }
 
-bool RunningProgram::HandledPosted(std::chrono::milliseconds timeout) const {
-  const HWND box = Control(kTxtEMail);
-  DWORD_PTR before = 0;
-  if (box == nullptr || !SendMessageTimeoutW(box, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 5000, &before)) return false;
-  PostMessageW(box, EM_SETMODIFY, !before, 0);
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  DWORD_PTR now = before;
-  while (SendMessageTimeoutW(box, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 5000, &now) && !now == !before &&
-         std::chrono::steady_clock::now() < end) {
-    Sleep(5);
-  }
-  return !now != !before;
-}
-
 bool RunningProgram::NoBoxOnceSettled() const {
-  if (!Settle() || !HandledPosted() || !Settle()) return false;
+  if (!Settle() || !HandledPosted(Control(kTxtEMail)) || !Settle()) return false;
   // A box not shown yet counts too.
   const std::vector<HWND> windows = e2e::TopLevelWindowsOf(process_.Id());
   return std::none_of(windows.begin(), windows.end(), [](HWND window) { return WindowClass(window) == L"#32770"; });
@@ -122,7 +123,7 @@ void RunningProgram::Click(int control) const { PostMessageW(Control(control), B
 int RunningProgram::FocusedControl() const {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(ThreadId(), &info) || info.hwndFocus == nullptr) return -1;
+  if (!GetGUIThreadInfo(process_.ThreadId(), &info) || info.hwndFocus == nullptr) return -1;
   const auto found = std::find(controls_.begin(), controls_.end(), info.hwndFocus);
   return found == controls_.end() ? -1 : static_cast<int>(found - controls_.begin());
 }
@@ -144,7 +145,7 @@ void RunningProgram::PressKey(WORD key, bool withShift, bool withAlt) const {
   constexpr WORD kMarkKey = VK_F24;
   MSG ignored;
   PeekMessageW(&ignored, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue, which sharing needs
-  const bool shared = AttachThreadInput(GetCurrentThreadId(), ThreadId(), TRUE) != FALSE;
+  const bool shared = AttachThreadInput(GetCurrentThreadId(), process_.ThreadId(), TRUE) != FALSE;
   const auto markDown = [] {
     BYTE keys[256] = {};
     GetKeyboardState(keys);
@@ -164,7 +165,7 @@ void RunningProgram::PressKey(WORD key, bool withShift, bool withAlt) const {
   waitForMark(true);
   SendKeyInput(kMarkKey, true);
   waitForMark(false);
-  if (shared) AttachThreadInput(GetCurrentThreadId(), ThreadId(), FALSE);
+  if (shared) AttachThreadInput(GetCurrentThreadId(), process_.ThreadId(), FALSE);
   // A round trip lets the program finish with the mark.
   Settle();
 }
@@ -178,10 +179,10 @@ std::wstring RunningProgram::AskProbe(const std::wstring& request) const {
   const UniqueModule probe(LoadLibraryW(e2e::BinPath(L"UiProbe.dll").c_str()));
   if (!view || !probe || request.size() >= kReportBytes / sizeof(wchar_t)) return {};
   auto* text = static_cast<wchar_t*>(view.Get());
-  request.copy(text, request.size());
-  text[request.size()] = L'\0';
+  std::copy_n(request.c_str(), request.size() + 1, text);  // with its terminating null
   const auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(probe.Get(), kProbeHookName)));
-  const UniqueHook hooked(hook != nullptr ? SetWindowsHookExW(WH_CALLWNDPROC, hook, probe.Get(), ThreadId()) : nullptr);
+  const UniqueHook hooked(hook != nullptr ? SetWindowsHookExW(WH_CALLWNDPROC, hook, probe.Get(), process_.ThreadId())
+                                          : nullptr);
   if (!hooked) return {};
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(form_, RegisterWindowMessageW(kProbeMessageName), 0, 0, SMTO_NORMAL, 10000, &ignored);
@@ -231,7 +232,7 @@ void ResumeAndClose(HANDLE thread) {
 }
 
 RunningProgram::Frozen RunningProgram::Freeze() const {
-  Frozen frozen(OpenThread(THREAD_SUSPEND_RESUME, FALSE, ThreadId()));
+  Frozen frozen(OpenThread(THREAD_SUSPEND_RESUME, FALSE, process_.ThreadId()));
   // Resuming a thread that was not suspended changes nothing.
   if (frozen && SuspendThread(frozen.Get()) == static_cast<DWORD>(-1)) frozen.Reset();
   return frozen;

@@ -81,7 +81,6 @@ class RunningProgram {
   // The form's children in Z order; empty when there is no window.
   const std::vector<HWND>& Controls() const { return controls_; }
   HWND Control(int index) const;
-  DWORD ThreadId() const { return process_.ThreadId(); }
   std::wstring Name() const { return e2e::ProgramName(client_); }
 
   bool IsRunning() const { return process_.IsRunning(); }
@@ -89,7 +88,7 @@ class RunningProgram {
   bool WaitForEnd(std::chrono::milliseconds timeout = 15s) const { return process_.WaitForEnd(timeout); }
   DWORD ExitCode() const { return process_.ExitCode(); }
   // The form still exists and shows.
-  bool FormShown() const;
+  bool FormShown() const { return form_ != nullptr && IsWindow(form_) && IsWindowVisible(form_); }
 
   // Returns once the program's thread has handled everything sent before:
   // false when it did not answer in time (busy in a hand-off, or hung).
@@ -97,11 +96,6 @@ class RunningProgram {
 
   // The next message box of the program, read and then closed with OK.
   std::optional<BoxSeen> NextBox(std::chrono::milliseconds timeout = 15s);
-  // Returns once the program's thread has handled the messages posted to it
-  // before: false when that did not happen in time. A mark posted behind
-  // them shows when: the path box's modified flag, turned over and left so,
-  // as the program never reads it.
-  bool HandledPosted(std::chrono::milliseconds timeout = 10s) const;
   // True when the program has no message box, not even one about to show,
   // once it has handled everything sent and posted to it before: what those
   // brought about is on screen by then. False too when it does not answer.
