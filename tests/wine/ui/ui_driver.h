@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 
 inline void Unload(HMODULE module) { FreeLibrary(module); }
 using UniqueModule = platform::win32::UniqueResource<HMODULE, Unload>;
+// Lets a thread that Freeze held still run on, and closes its handle.
 void ResumeAndClose(HANDLE thread);
 using e2e::WindowClass;
 using e2e::WindowText;
