@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "expectations.h"
@@ -18,7 +17,7 @@ namespace ui_tests {
 namespace {
 
 using e2e::Client;
-
+using e2e::JournalText;
 using wine_tests::Narrow;
 
 std::string ClientName(Client client) { return Narrow(e2e::ProgramName(client)); }
@@ -30,12 +29,15 @@ void ExpectWindowStaysWithPath(RunningProgram& program, const std::wstring& path
   EXPECT_TRUE(program.IsRunning());
 }
 
-std::vector<std::wstring> Matching(const std::vector<std::wstring>& journal, std::wstring_view part) {
-  std::vector<std::wstring> lines;
-  for (const std::wstring& line : journal) {
-    if (line.find(part) != std::wstring::npos) lines.push_back(line);
-  }
-  return lines;
+// No box came, nor is one about to, and the window stays as above.
+void ExpectNoBoxAndWindowStays(RunningProgram& program, const std::wstring& path, const char* boxMessage = "") {
+  EXPECT_TRUE(program.NoBoxOnceSettled()) << boxMessage;
+  ExpectWindowStaysWithPath(program, path);
+}
+
+std::size_t CountContaining(const std::vector<std::wstring>& journal, std::wstring_view part) {
+  return std::ranges::count_if(journal,
+                               [&](const std::wstring& line) { return line.find(part) != std::wstring::npos; });
 }
 
 // The line a stand-in writes when the composed message is on screen.
@@ -60,8 +62,6 @@ std::vector<std::wstring> WaitForHandOffs(const e2e::StandinSession& standin, Cl
   return journal;
 }
 
-using e2e::JournalText;
-
 std::wstring SubjectPut(const std::wstring& subject) { return L".Subject(" + e2e::Bstr(subject) + L")"; }
 
 e2e::StandinSetup StandinFor(Client client) {
@@ -77,12 +77,10 @@ std::string MailFile(const std::string& subject) {
 // The scene of a hand-off: a mail file, the client's stand-in set up and
 // registered, and the program's window with the file's path in its box.
 struct HandOffScene {
-  HandOffScene(const std::wstring& caseName, Client client, const std::string& subject, const e2e::StandinSetup& setup)
-      : files(caseName), mail(files.Write(L"mail.txt", MailFile(subject))), standin(files, setup), program(client) {
+  HandOffScene(const std::wstring& name, const std::string& subject, const e2e::StandinSetup& setup)
+      : files(name), mail(files.Write(L"mail.txt", MailFile(subject))), standin(files, setup), program(setup.client) {
     if (program.HasWindow()) program.SetPathText(mail);
   }
-  HandOffScene(const std::wstring& caseName, Client client, const std::string& subject)
-      : HandOffScene(caseName, client, subject, StandinFor(client)) {}
   bool Ready() const { return standin.Registered() && program.HasWindow(); }
 
   const e2e::CaseFiles files;
@@ -91,8 +89,6 @@ struct HandOffScene {
   RunningProgram program;
 };
 
-// ---- Keys ----------------------------------------------------------------
-
 TEST(Keys, FocusStartsOnCloseAndTabRunsCloseThePathBoxAndSend) {
   RunningProgram program(Client::Notes);
   ASSERT_TRUE(program.HasWindow());
@@ -100,13 +96,11 @@ TEST(Keys, FocusStartsOnCloseAndTabRunsCloseThePathBoxAndSend) {
   EXPECT_EQ(program.FocusedControl(), kCmdExit);
   ASSERT_TRUE(program.BringToFront());
 
-  const int forward[] = {kTxtEMail, kCmdSend, kCmdExit, kTxtEMail};
-  for (const int expected : forward) {
+  for (const int expected : {kTxtEMail, kCmdSend, kCmdExit, kTxtEMail}) {
     program.PressKey(VK_TAB);
     EXPECT_EQ(program.FocusedControl(), expected);
   }
-  const int backward[] = {kCmdExit, kCmdSend, kTxtEMail};
-  for (const int expected : backward) {
+  for (const int expected : {kCmdExit, kCmdSend, kTxtEMail}) {
     program.PressKey(VK_TAB, /*withShift=*/true);
     EXPECT_EQ(program.FocusedControl(), expected);
   }
@@ -119,14 +113,12 @@ TEST(Keys, EscapeDoesNothingOnCloseNorEnterAndEscapeInThePathBox) {
   ASSERT_TRUE(program.BringToFront());
   const std::wstring path = program.PathText();
   program.PressKey(VK_ESCAPE);  // on "Close"
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, path);
+  ExpectNoBoxAndWindowStays(program, path);
   program.PressKey(VK_TAB);
   ASSERT_EQ(program.FocusedControl(), kTxtEMail);
   for (const WORD key : {VK_RETURN, VK_ESCAPE}) {
     program.PressKey(key);
-    EXPECT_TRUE(program.NoBoxOnceSettled());
-    ExpectWindowStaysWithPath(program, path);
+    ExpectNoBoxAndWindowStays(program, path);
   }
 }
 
@@ -134,7 +126,7 @@ TEST(Keys, SpaceOrEnterOnTheFocusedSendButtonPressesIt) {
   RunningProgram program(Client::Notes);
   ASSERT_TRUE(program.HasWindow());
   ASSERT_TRUE(program.BringToFront());
-  const std::wstring missing = BinFolder() + L"\\no-such-mail-file.txt";
+  const std::wstring missing = e2e::BinPath(L"no-such-mail-file.txt");
   program.SetPathText(missing);
   program.PressKey(VK_TAB);
   program.PressKey(VK_TAB);
@@ -149,8 +141,6 @@ TEST(Keys, SpaceOrEnterOnTheFocusedSendButtonPressesIt) {
     EXPECT_TRUE(program.NoBoxOnceSettled()) << "pressed more than once";
   }
 }
-
-// ---- Ending --------------------------------------------------------------
 
 enum class Way { CloseButton, SpaceOnClose, EnterOnClose, CloseBox, AltF4 };
 
@@ -212,16 +202,13 @@ TEST_P(Ending, EndsTheProgramWithoutAQuestion) {
 INSTANTIATE_TEST_SUITE_P(Ways, Ending, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
-// ---- Send ----------------------------------------------------------------
-
 TEST(Send, EmptyPathDoesNothing) {
   RunningProgram program(Client::Notes);
   ASSERT_TRUE(program.HasWindow());
   for (const std::wstring empty : {L"", L"\"\""}) {
     program.SetPathText(empty);
     program.Click(kCmdSend);
-    EXPECT_TRUE(program.NoBoxOnceSettled());
-    ExpectWindowStaysWithPath(program, empty);
+    ExpectNoBoxAndWindowStays(program, empty);
   }
 }
 
@@ -250,11 +237,10 @@ TEST(Send, PathsThatNameNoNormalFileAreReportedAsNotFound) {
       ASSERT_TRUE(box.has_value()) << "no message";
       EXPECT_EQ(box->title, program.Name());
       EXPECT_EQ(box->text, L"File not found: " + test.path);
-      EXPECT_EQ(box->icon, BoxIcon::None) << Narrow(IconName(box->icon));
+      EXPECT_EQ(box->icon, e2e::BoxIcon::None) << Narrow(e2e::IconName(box->icon));
       EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
       EXPECT_TRUE(box->ownedByForm) << "the box is not modal to the window";
-      EXPECT_TRUE(program.NoBoxOnceSettled()) << "a second box";
-      ExpectWindowStaysWithPath(program, test.path);
+      ExpectNoBoxAndWindowStays(program, test.path, "a second box");
     }
   }
 }
@@ -274,7 +260,7 @@ TEST(Send, AWildcardPathReachesTheReaderWhichFailsAndTheWindowStaysUsable) {
     ASSERT_TRUE(box.has_value()) << "no message";
     EXPECT_EQ(box->title, program.Name());
     EXPECT_EQ(box->text, e2e::GeneralMessage(oracles::errors::BadFileName));
-    EXPECT_EQ(box->icon, BoxIcon::Critical) << Narrow(IconName(box->icon));
+    EXPECT_EQ(box->icon, e2e::BoxIcon::Critical) << Narrow(e2e::IconName(box->icon));
     EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
     ExpectWindowStaysWithPath(program, path);
     EXPECT_TRUE(standin.Journal().empty()) << "the mail client was reached";
@@ -307,8 +293,7 @@ TEST(Send, AFileDroppedOnTheWindowFillsThePathBoxAsTyped) {
       SCOPED_TRACE(ClientName(client) + ": " + std::to_string(test.dropped.size()) + " dropped");
       program.SetPathText(before);
       program.DropFiles(test.dropped);
-      EXPECT_TRUE(program.NoBoxOnceSettled());
-      ExpectWindowStaysWithPath(program, test.text);
+      ExpectNoBoxAndWindowStays(program, test.text);
       if (test.text != before) {
         const auto selection = static_cast<DWORD>(SendMessageW(program.Control(kTxtEMail), EM_GETSEL, 0, 0));
         EXPECT_EQ(selection, MAKELONG(test.text.size(), test.text.size())) << "the caret is not at the end";
@@ -335,46 +320,43 @@ class SendTo : public testing::TestWithParam<ClientCase> {};
 
 TEST_P(SendTo, AGoodFileIsHandedOffAtEachClickWithThePathInTheBox) {
   const Client client = GetParam().client;
-  HandOffScene scene(L"ui.hand_off_" + e2e::ProgramName(client), client, "First subject");
+  HandOffScene scene(L"ui.hand_off_" + e2e::ProgramName(client), "First subject", StandinFor(client));
   ASSERT_TRUE(scene.Ready());
   auto& [files, first, standin, program] = scene;
   const std::wstring second = files.Write(L"second.txt", MailFile("Second subject"));
 
   program.Click(kCmdSend);
   std::vector<std::wstring> journal = WaitForHandOffs(standin, client, 1);
-  EXPECT_EQ(Matching(journal, SubjectPut(L"First subject")).size(), 1u) << Narrow(JournalText(journal));
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, first);
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"First subject")), 1u) << Narrow(JournalText(journal));
+  ExpectNoBoxAndWindowStays(program, first);
 
   // The same file again: a new message.
   program.Click(kCmdSend);
   journal = WaitForHandOffs(standin, client, 2);
-  EXPECT_EQ(Matching(journal, SubjectPut(L"First subject")).size(), 2u) << Narrow(JournalText(journal));
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"First subject")), 2u) << Narrow(JournalText(journal));
 
   // An edited path: the file the box names at the click.
   program.SetPathText(second);
   program.Click(kCmdSend);
   journal = WaitForHandOffs(standin, client, 3);
-  EXPECT_EQ(Matching(journal, SubjectPut(L"Second subject")).size(), 1u) << Narrow(JournalText(journal));
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, second);
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"Second subject")), 1u) << Narrow(JournalText(journal));
+  ExpectNoBoxAndWindowStays(program, second);
 
   // A path pasted from Explorer's "Copy as path", in double quotes.
   const std::wstring copiedAsPath = L"\"" + first + L"\"";
   program.SetPathText(copiedAsPath);
   program.Click(kCmdSend);
   journal = WaitForHandOffs(standin, client, 4);
-  EXPECT_EQ(Matching(journal, SubjectPut(L"First subject")).size(), 3u) << Narrow(JournalText(journal));
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"First subject")), 3u) << Narrow(JournalText(journal));
   EXPECT_TRUE(e2e::UnreleasedObjects(journal).empty()) << Narrow(JournalText(journal));
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, copiedAsPath);
+  ExpectNoBoxAndWindowStays(program, copiedAsPath);
 }
 
 TEST_P(SendTo, AMissingMailClientIsReportedAndTheWindowStays) {
   const Client client = GetParam().client;
   e2e::StandinSetup setup = StandinFor(client);
   setup.classes = std::vector<std::wstring>{};  // none registered
-  HandOffScene scene(L"ui.not_installed_" + e2e::ProgramName(client), client, "Hi", setup);
+  HandOffScene scene(L"ui.not_installed_" + e2e::ProgramName(client), "Hi", setup);
   ASSERT_TRUE(scene.Ready());
   auto& [files, mail, standin, program] = scene;
   program.Click(kCmdSend);
@@ -382,9 +364,8 @@ TEST_P(SendTo, AMissingMailClientIsReportedAndTheWindowStays) {
   ASSERT_TRUE(box.has_value()) << "no message";
   EXPECT_EQ(box->title, program.Name());
   EXPECT_EQ(box->text, GetParam().notInstalled);
-  EXPECT_EQ(box->icon, BoxIcon::Critical) << Narrow(IconName(box->icon));
-  EXPECT_TRUE(program.NoBoxOnceSettled()) << "a second box";
-  ExpectWindowStaysWithPath(program, mail);
+  EXPECT_EQ(box->icon, e2e::BoxIcon::Critical) << Narrow(e2e::IconName(box->icon));
+  ExpectNoBoxAndWindowStays(program, mail, "a second box");
 }
 
 TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
@@ -403,9 +384,8 @@ TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
     const std::optional<BoxSeen> box = program.NextBox(30s);
     ASSERT_TRUE(box.has_value()) << "no message";
     EXPECT_EQ(box->text, e2e::GeneralMessage(e2e::kServerDiedHresult, e2e::SystemText(e2e::kServerDiedHresult)));
-    EXPECT_EQ(box->icon, BoxIcon::Critical) << Narrow(IconName(box->icon));
-    EXPECT_TRUE(program.NoBoxOnceSettled()) << "a second box";
-    ExpectWindowStaysWithPath(program, mail);
+    EXPECT_EQ(box->icon, e2e::BoxIcon::Critical) << Narrow(e2e::IconName(box->icon));
+    ExpectNoBoxAndWindowStays(program, mail, "a second box");
     const std::vector<std::wstring> journal = standin.Journal();
     EXPECT_EQ(e2e::LinesStartingWith(journal, L"server-dies ").size(), 1u) << Narrow(JournalText(journal));
   }
@@ -420,10 +400,9 @@ TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
   const std::string text = Narrow(JournalText(journal));
   EXPECT_EQ(e2e::LinesStartingWith(journal, OpenedLine(client)).size(), 1u) << text;
   EXPECT_EQ(e2e::LinesStartingWith(journal, L"server-start ").size(), 1u) << text;
-  EXPECT_EQ(Matching(journal, SubjectPut(L"After a crash")).size(), 1u) << text;
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"After a crash")), 1u) << text;
   EXPECT_TRUE(e2e::UnreleasedObjects(journal).empty()) << text;
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, mail);
+  ExpectNoBoxAndWindowStays(program, mail);
 }
 
 // The release ZIP unpacked (ui.unpack_release_zip), the program started there
@@ -432,12 +411,12 @@ TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
 // folder, by its full path.
 TEST_P(SendTo, TheFirstSendAfterUnzippingAttachesTheSample) {
   const Client client = GetParam().client;
-  wchar_t folder[MAX_PATH] = {};
+  const std::wstring releases = e2e::BinPath(L"..\\unpacked-release\\");
   WIN32_FIND_DATAW unpacked;
-  const platform::win32::UniqueFindHandle search(
-      FindFirstFileW((BinFolder() + L"\\..\\unpacked-release\\Quorvel-Zembrik-*").c_str(), &unpacked));
+  const platform::win32::UniqueFindHandle search(FindFirstFileW((releases + L"Quorvel-Zembrik-*").c_str(), &unpacked));
   ASSERT_TRUE(search.Valid()) << "no unpacked release ZIP: run scripts/package.sh first";
-  GetFullPathNameW((BinFolder() + L"\\..\\unpacked-release\\" + unpacked.cFileName).c_str(), MAX_PATH, folder, nullptr);
+  wchar_t folder[MAX_PATH] = {};
+  GetFullPathNameW((releases + unpacked.cFileName).c_str(), MAX_PATH, folder, nullptr);
   const e2e::CaseFiles files(L"ui.first_send_" + e2e::ProgramName(client));
   const e2e::StandinSession standin(files, StandinFor(client));
   RunningProgram program(client, folder);
@@ -446,18 +425,15 @@ TEST_P(SendTo, TheFirstSendAfterUnzippingAttachesTheSample) {
   const std::vector<std::wstring> journal = WaitForHandOffs(standin, client, 1);
   const std::string text = Narrow(JournalText(journal));
   EXPECT_EQ(e2e::LinesStartingWith(journal, OpenedLine(client)).size(), 1u) << text;
-  EXPECT_EQ(Matching(journal, SubjectPut(L"Order 4711 confirmed")).size(), 1u) << text;
-  EXPECT_EQ(Matching(journal, e2e::BstrRef(std::wstring(folder) + L"\\samples\\order-confirmation.pdf")).size(), 1u)
+  EXPECT_EQ(CountContaining(journal, SubjectPut(L"Order 4711 confirmed")), 1u) << text;
+  EXPECT_EQ(CountContaining(journal, e2e::BstrRef(std::wstring(folder) + L"\\samples\\order-confirmation.pdf")), 1u)
       << text;
-  EXPECT_TRUE(program.NoBoxOnceSettled());
-  ExpectWindowStaysWithPath(program, std::wstring(folder) + L"\\Test.txt");
+  ExpectNoBoxAndWindowStays(program, std::wstring(folder) + L"\\Test.txt");
   program.Click(kCmdExit);  // which lets go of the attachment's object too
   EXPECT_TRUE(program.WaitForEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, SendTo, testing::ValuesIn(kClients), ClientCaseName);
-
-// ---- Re-entry ------------------------------------------------------------
 
 // A click on "Send" and what alsoWaiting posts, waiting together in the
 // program's queue before its thread handles the first of them.
@@ -474,7 +450,7 @@ void ClickSendWithMoreWaiting(const RunningProgram& program, const std::function
 TEST(Reentry, ASecondSendWaitingDuringAHandOff) {
   for (const Client client : {Client::Notes, Client::Outlook}) {
     SCOPED_TRACE(ClientName(client));
-    HandOffScene scene(L"ui.reentry_send_" + e2e::ProgramName(client), client, "Nested");
+    HandOffScene scene(L"ui.reentry_send_" + e2e::ProgramName(client), "Nested", StandinFor(client));
     ASSERT_TRUE(scene.Ready());
     auto& [files, mail, standin, program] = scene;
     ClickSendWithMoreWaiting(program, [&] { program.Click(kCmdSend); });
@@ -482,8 +458,7 @@ TEST(Reentry, ASecondSendWaitingDuringAHandOff) {
     const std::string text = Narrow(JournalText(journal));
     ASSERT_EQ(e2e::LinesStartingWith(journal, OpenedLine(client)).size(), 2u) << text;
     EXPECT_TRUE(e2e::UnreleasedObjects(journal).empty()) << text;
-    EXPECT_TRUE(program.NoBoxOnceSettled());
-    ExpectWindowStaysWithPath(program, mail);
+    ExpectNoBoxAndWindowStays(program, mail);
 
     // Where the second message opened: before the first hand-off's own
     // session object was even created (nested), or after the first message.
@@ -508,7 +483,7 @@ TEST(Reentry, ASecondSendWaitingDuringAHandOff) {
 // Tab waiting while Quorvel's hand-off pumps moves the focus, as at rest,
 // instead of reaching the focused button as a key of its own.
 TEST(Reentry, TabWaitingDuringAQuorvelHandOffMovesTheFocus) {
-  HandOffScene scene(L"ui.reentry_tab", Client::Notes, "Tabbed");
+  HandOffScene scene(L"ui.reentry_tab", "Tabbed", StandinFor(Client::Notes));
   ASSERT_TRUE(scene.Ready());
   auto& [files, mail, standin, program] = scene;
   // The click leaves the focus on "Send"; Tab goes on from there to "Close".
@@ -537,7 +512,7 @@ TEST(Reentry, CloseWaitingDuringAQuorvelHandOff) {
   };
   for (const CloseCase& test : cases) {
     SCOPED_TRACE(test.name);
-    HandOffScene scene(L"ui.reentry_close", Client::Notes, "Closing");
+    HandOffScene scene(L"ui.reentry_close", "Closing", StandinFor(Client::Notes));
     ASSERT_TRUE(scene.Ready());
     auto& [files, mail, standin, program] = scene;
     ClickSendWithMoreWaiting(program, [&] { test.close(program); });

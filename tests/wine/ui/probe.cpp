@@ -2,15 +2,16 @@
 // its window thread. When the form receives the probe message it writes:
 //   dpi <LOGPIXELSY> aware <0|1>
 //   icons <big width> <big height> <small width> <small height> metrics <SM_CXICON> <SM_CXSMICON>
-//   font <child index> <height> <weight> <italic> <underline> <strikeout> <charset> <face>
-//   drawn <child index> <weight> <cell height> <width of the legend's longest line> <face>
-// with one font and one drawn line for each child window, in Z order.
+//   font <child index> <height> <weight> <italic 0|1> <underline 0|1> <strikeout 0|1> <charset>
+//        <weight drawn> <cell height drawn> <width of the legend's longest line> <face>\t<face drawn>
+// with one font line for each child window, in Z order.
 // Asked to drop files instead, it posts the form WM_DROPFILES as a drop from
 // Explorer arrives.
 #include <windows.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cwchar>
 #include <string>
 #include <string_view>
@@ -22,57 +23,57 @@ namespace {
 
 using UniqueBitmap = platform::win32::UniqueResource<HBITMAP, platform::win32::DeleteGdiObject>;
 
-std::wstring IconSize(HICON icon) {
+// The numbers, each after a blank.
+std::wstring Numbers(std::initializer_list<long> numbers) {
+  std::wstring text;
+  for (const long number : numbers) text += L" " + std::to_wstring(number);
+  return text;
+}
+
+SIZE IconSize(HICON icon) {
   ICONINFO info{};
-  if (icon == nullptr || !GetIconInfo(icon, &info)) return L"0 0";
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
   const UniqueBitmap colour(info.hbmColor);
   const UniqueBitmap mask(info.hbmMask);
   BITMAP bitmap{};
   GetObjectW(colour ? colour.Get() : mask.Get(), sizeof bitmap, &bitmap);
   // A monochrome icon keeps image and mask in one bitmap of double height.
-  const LONG height = colour ? bitmap.bmHeight : bitmap.bmHeight / 2;
-  return std::to_wstring(bitmap.bmWidth) + L" " + std::to_wstring(height);
+  return {bitmap.bmWidth, colour ? bitmap.bmHeight : bitmap.bmHeight / 2};
 }
 
 // The font as asked for, and as the system draws it.
-std::wstring FontLines(int index, HWND control) {
+std::wstring FontLine(int index, HWND control) {
   const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-  LOGFONTW logFont{};
-  if (font == nullptr || GetObjectW(font, sizeof logFont, &logFont) == 0) {
-    return L"font " + std::to_wstring(index) + L" none\n";
-  }
-  std::wstring lines = L"font " + std::to_wstring(index) + L" " + std::to_wstring(logFont.lfHeight) + L" " +
-                       std::to_wstring(logFont.lfWeight) + L" " + std::to_wstring(logFont.lfItalic) + L" " +
-                       std::to_wstring(logFont.lfUnderline) + L" " + std::to_wstring(logFont.lfStrikeOut) + L" " +
-                       std::to_wstring(logFont.lfCharSet) + L" " + logFont.lfFaceName + L"\n";
+  LOGFONTW asked{};
+  if (font == nullptr || GetObjectW(font, sizeof asked, &asked) == 0) return L"font" + Numbers({index}) + L" none\n";
   const HDC screen = GetDC(control);
   const HGDIOBJ previous = SelectObject(screen, font);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(screen, &metrics);
+  TEXTMETRICW drawn{};
+  GetTextMetricsW(screen, &drawn);
   wchar_t face[LF_FACESIZE] = {};
   GetTextFaceW(screen, LF_FACESIZE, face);
   SIZE extent{};
   GetTextExtentPoint32W(screen, L"email attachment files", 22, &extent);
   SelectObject(screen, previous);
   ReleaseDC(control, screen);
-  lines += L"drawn " + std::to_wstring(index) + L" " + std::to_wstring(metrics.tmWeight) + L" " +
-           std::to_wstring(metrics.tmHeight) + L" " + std::to_wstring(extent.cx) + L" " + face + L"\n";
-  return lines;
+  return L"font" +
+         Numbers({index, asked.lfHeight, asked.lfWeight, asked.lfItalic != 0, asked.lfUnderline != 0,
+                  asked.lfStrikeOut != 0, asked.lfCharSet, drawn.tmWeight, drawn.tmHeight, extent.cx}) +
+         L" " + asked.lfFaceName + L"\t" + face + L"\n";
 }
 
 std::wstring Report(HWND form) {
   const HDC screen = GetDC(nullptr);
-  std::wstring report = L"dpi " + std::to_wstring(GetDeviceCaps(screen, LOGPIXELSY)) + L" aware " +
-                        std::to_wstring(IsProcessDPIAware() ? 1 : 0) + L"\n";
+  std::wstring report = L"dpi" + Numbers({GetDeviceCaps(screen, LOGPIXELSY)}) + L" aware" +
+                        Numbers({IsProcessDPIAware() != FALSE}) + L"\n";
   ReleaseDC(nullptr, screen);
-  const auto big = reinterpret_cast<HICON>(SendMessageW(form, WM_GETICON, ICON_BIG, 0));
-  const auto small = reinterpret_cast<HICON>(SendMessageW(form, WM_GETICON, ICON_SMALL, 0));
-  report += L"icons " + IconSize(big) + L" " + IconSize(small) + L" metrics " +
-            std::to_wstring(GetSystemMetrics(SM_CXICON)) + L" " + std::to_wstring(GetSystemMetrics(SM_CXSMICON)) +
-            L"\n";
+  const SIZE big = IconSize(reinterpret_cast<HICON>(SendMessageW(form, WM_GETICON, ICON_BIG, 0)));
+  const SIZE small = IconSize(reinterpret_cast<HICON>(SendMessageW(form, WM_GETICON, ICON_SMALL, 0)));
+  report += L"icons" + Numbers({big.cx, big.cy, small.cx, small.cy}) + L" metrics" +
+            Numbers({GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON)}) + L"\n";
   int index = 0;
   for (HWND child = GetWindow(form, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    report += FontLines(index++, child);
+    report += FontLine(index++, child);
   }
   return report;
 }

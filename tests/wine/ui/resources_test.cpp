@@ -6,29 +6,23 @@
 
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "text.h"
 #include "ui_driver.h"
 
 namespace ui_tests {
 namespace {
 
-std::wstring ProgramFile(const std::wstring& name) { return BinFolder() + L"\\" + name + L".exe"; }
-
-UniqueModule LoadAsData(const std::wstring& name) {
-  return UniqueModule(
-      LoadLibraryExW(ProgramFile(name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-}
+using wine_tests::Narrow;
 
 // A copy of a resource's bytes; empty when there is none.
 std::vector<BYTE> ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type) {
   const HRSRC found = FindResourceW(module, name, type);
   if (found == nullptr) return {};
-  const HGLOBAL loaded = LoadResource(module, found);
-  const auto* bytes = static_cast<const BYTE*>(LockResource(loaded));
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
   if (bytes == nullptr) return {};
   return std::vector<BYTE>(bytes, bytes + SizeofResource(module, found));
 }
@@ -36,7 +30,6 @@ std::vector<BYTE> ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type) {
 struct VersionNode {
   std::wstring key;
   std::size_t offset = 0;
-  bool operator==(const VersionNode&) const = default;
 };
 
 // The children of a node of a version resource. Each node is: length,
@@ -70,13 +63,17 @@ std::vector<std::wstring> Keys(const std::vector<VersionNode>& nodes) {
   return keys;
 }
 
-class Resources : public testing::TestWithParam<const wchar_t*> {};
+// The parameter names the program, whose file is loaded as data.
+class Resources : public testing::TestWithParam<const wchar_t*> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(module_) << "cannot load " << Narrow(GetParam()); }
+  const UniqueModule module_{LoadLibraryExW(e2e::BinPath(std::wstring(GetParam()) + L".exe").c_str(), nullptr,
+                                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
+};
 
 TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
   const std::wstring name = GetParam();
-  const UniqueModule module = LoadAsData(name);
-  ASSERT_TRUE(module) << "cannot load " << std::string(name.begin(), name.end());
-  std::vector<BYTE> version = ResourceBytes(module.Get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  std::vector<BYTE> version = ResourceBytes(module_.Get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
   ASSERT_FALSE(version.empty());
 
   VS_FIXEDFILEINFO* fixed = nullptr;
@@ -95,11 +92,9 @@ TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
   };
   for (const auto& [key, value] : expected) {
     wchar_t* text = nullptr;
-    UINT characters = 0;
     const std::wstring path = L"\\StringFileInfo\\040704B0\\" + key;
-    ASSERT_TRUE(VerQueryValueW(version.data(), path.c_str(), reinterpret_cast<void**>(&text), &characters))
-        << std::string(key.begin(), key.end());
-    EXPECT_EQ(std::wstring(text), value) << std::string(key.begin(), key.end());
+    ASSERT_TRUE(VerQueryValueW(version.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) << Narrow(key);
+    EXPECT_EQ(std::wstring(text), value) << Narrow(key);
   }
 
   const WORD* translation = nullptr;
@@ -116,9 +111,7 @@ TEST_P(Resources, VersionResourceNamesTheProgramInOneGermanUnicodeTable) {
 }
 
 TEST_P(Resources, ManifestDeclaresTheProgramDpiAware) {
-  const UniqueModule module = LoadAsData(GetParam());
-  ASSERT_TRUE(module);
-  const std::vector<BYTE> manifest = ResourceBytes(module.Get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
+  const std::vector<BYTE> manifest = ResourceBytes(module_.Get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
   const std::string text(manifest.begin(), manifest.end());
   EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos) << text;
 }
@@ -176,7 +169,7 @@ bool IsPurple(COLORREF colour) { return colour == RGB(128, 0, 128) || colour == 
 void ExpectEnvelope(const IconImage& image) {
   const int size = image.size;
   std::map<COLORREF, int> counts;
-  int top = size, right = -1, bottom = -1;
+  int top = size;
   int greyRight = -1, greyBottom = -1, othersRight = -1, othersBottom = -1;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -184,8 +177,6 @@ void ExpectEnvelope(const IconImage& image) {
       if (colour == IconImage::kClear) continue;
       ++counts[colour];
       top = std::min(top, y);
-      right = std::max(right, x);
-      bottom = std::max(bottom, y);
       if (colour == kGrey) {
         greyRight = std::max(greyRight, x);
         greyBottom = std::max(greyBottom, y);
@@ -201,11 +192,8 @@ void ExpectEnvelope(const IconImage& image) {
   }
   EXPECT_EQ(image.At(0, 0), IconImage::kClear) << "the corners are transparent";
   ASSERT_FALSE(counts.empty());
-  COLORREF commonest = 0;
-  int most = 0;
-  for (const auto& [colour, count] : counts) {
-    if (count > most) std::tie(commonest, most) = std::tie(colour, count);
-  }
+  const COLORREF commonest =
+      std::ranges::max_element(counts, [](const auto& a, const auto& b) { return a.second < b.second; })->first;
   EXPECT_EQ(commonest, kYellow) << std::hex << commonest;
   EXPECT_GT(counts[kBlack], 0);
   EXPECT_GT(counts[kGrey], 0);
@@ -241,13 +229,11 @@ BOOL CALLBACK TakeFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR first) {
 }
 
 TEST_P(Resources, FirstIconGroupIsTheEnvelopeAt32And16PixelsIn16Colours) {
-  const UniqueModule module = LoadAsData(GetParam());
-  ASSERT_TRUE(module);
   ULONG_PTR firstGroup = 0;
-  EnumResourceNamesW(module.Get(), RT_GROUP_ICON, TakeFirstName, reinterpret_cast<LONG_PTR>(&firstGroup));
+  EnumResourceNamesW(module_.Get(), RT_GROUP_ICON, TakeFirstName, reinterpret_cast<LONG_PTR>(&firstGroup));
   EXPECT_EQ(firstGroup, 1u) << "Explorer shows the first icon group";
 
-  const std::vector<BYTE> group = ResourceBytes(module.Get(), MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+  const std::vector<BYTE> group = ResourceBytes(module_.Get(), MAKEINTRESOURCEW(1), RT_GROUP_ICON);
   ASSERT_GE(group.size(), 6u);
   WORD count = 0;
   std::memcpy(&count, group.data() + 4, sizeof count);
@@ -262,7 +248,7 @@ TEST_P(Resources, FirstIconGroupIsTheEnvelopeAt32And16PixelsIn16Colours) {
     EXPECT_EQ(entry.height, entry.width);
     EXPECT_EQ(entry.colourCount, 16);
     EXPECT_EQ(entry.bitCount, 4);
-    const IconImage image = DecodeIcon(ResourceBytes(module.Get(), MAKEINTRESOURCEW(entry.id), RT_ICON));
+    const IconImage image = DecodeIcon(ResourceBytes(module_.Get(), MAKEINTRESOURCEW(entry.id), RT_ICON));
     ASSERT_EQ(image.bitCount, 4);
     ASSERT_EQ(image.size, entry.width);
     ASSERT_FALSE(image.pixels.empty()) << "image cut short";
@@ -272,10 +258,7 @@ TEST_P(Resources, FirstIconGroupIsTheEnvelopeAt32And16PixelsIn16Colours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Resources, testing::Values(L"Quorvel", L"Zembrik"),
-                         [](const testing::TestParamInfo<const wchar_t*>& info) {
-                           const std::wstring name = info.param;
-                           return std::string(name.begin(), name.end());
-                         });
+                         [](const testing::TestParamInfo<const wchar_t*>& info) { return Narrow(info.param); });
 
 }  // namespace
 }  // namespace ui_tests

@@ -13,6 +13,7 @@ qz_wine_ready || exit 1
 
 base=$WINEPREFIX
 copy="$QZ_ROOT/build/wineprefix-dpi$dpi"
+export WINEPREFIX=$copy QZ_EXPECTED_DPI=$dpi
 if [ ! -f "$copy/.qz-dpi-ready" ] || [ "$base/.qz-ready" -nt "$copy/.qz-dpi-ready" ]; then
   echo "run_at_dpi: preparing $copy"
   # The main prefix's server writes its registry files whole (new file, then
@@ -24,15 +25,12 @@ if [ ! -f "$copy/.qz-dpi-ready" ] || [ "$base/.qz-ready" -nt "$copy/.qz-dpi-read
   done
   rm -rf "$copy/drive_c/users"
   cp -a "$base/drive_c/users" "$copy/drive_c/users"
-  export WINEPREFIX=$copy
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
   wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
   wineserver -w
   touch "$copy/.qz-dpi-ready"
 fi
 
-export WINEPREFIX=$copy
-export QZ_EXPECTED_DPI=$dpi
 qz_wine_gtest "$@"
 status=$?
 wineserver -w </dev/null >/dev/null 2>&1

@@ -1,18 +1,12 @@
 #include "ui_driver.h"
 
-#include <oleacc.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cwchar>
 #include <sstream>
-#include <thread>
 
-#include "platform/win32/win32_desktop.h"
 #include "probe_protocol.h"
-#include "program_run.h"
-#include "settings.h"
 #include "test_main.h"
 #include "text.h"
 
@@ -21,14 +15,6 @@ namespace {
 
 void Unhook(HHOOK hook) { UnhookWindowsHookEx(hook); }
 using UniqueHook = platform::win32::UniqueResource<HHOOK, Unhook>;
-
-std::vector<HWND> ChildrenInZOrder(HWND parent) {
-  std::vector<HWND> children;
-  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    children.push_back(child);
-  }
-  return children;
-}
 
 HWND WaitForForm(DWORD processId) {
   for (int attempt = 0; attempt < 400; ++attempt) {
@@ -49,51 +35,21 @@ void SendKeyInput(WORD key, bool up) {
   SendInput(1, &input, sizeof input);
 }
 
-ProbeReport ParseReport(const std::wstring& text) {
-  ProbeReport report;
-  report.text = text;
-  std::wistringstream lines(text);
-  std::wstring line;
-  while (std::getline(lines, line)) {
-    std::wistringstream words(line);
-    std::wstring kind;
-    words >> kind;
-    if (kind == L"dpi") {
-      std::wstring awareWord;
-      int aware = 0;
-      words >> report.dpi >> awareWord >> aware;
-      report.dpiAware = aware != 0;
-      report.answered = true;
-    } else if (kind == L"icons") {
-      std::wstring metricsWord;
-      words >> report.bigIcon.cx >> report.bigIcon.cy >> report.smallIcon.cx >> report.smallIcon.cy >> metricsWord >>
-          report.bigIconMetric >> report.smallIconMetric;
-    } else if (kind == L"font") {
-      std::size_t index = 0;
-      words >> index;
-      if (report.fonts.size() <= index) report.fonts.resize(index + 1);
-      std::wstring first;
-      words >> first;
-      if (first == L"none") continue;
-      FontSeen font;
-      font.height = std::stoi(first);
-      int italic = 0, underline = 0, strikeOut = 0;
-      words >> font.weight >> italic >> underline >> strikeOut >> font.charSet;
-      font.italic = italic != 0;
-      font.underline = underline != 0;
-      font.strikeOut = strikeOut != 0;
-      std::getline(words >> std::ws, font.face);
-      report.fonts[index] = font;
-    } else if (kind == L"drawn") {
-      std::size_t index = 0;
-      words >> index;
-      if (index >= report.fonts.size() || !report.fonts[index]) continue;
-      FontSeen& font = *report.fonts[index];
-      words >> font.drawnWeight >> font.drawnHeight >> font.sampleWidth;
-      std::getline(words >> std::ws, font.drawnFace);
-    }
+// Returns once the program's thread has handled the messages posted to it
+// before: false when that did not happen in time. A mark posted behind them
+// shows when: the path box's modified flag, turned over and left so, as the
+// program never reads it.
+bool HandledPosted(HWND pathBox) {
+  DWORD_PTR before = 0;
+  if (pathBox == nullptr || !SendMessageTimeoutW(pathBox, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 5000, &before)) return false;
+  PostMessageW(pathBox, EM_SETMODIFY, !before, 0);
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  DWORD_PTR now = before;
+  while (SendMessageTimeoutW(pathBox, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 5000, &now) && !now == !before &&
+         std::chrono::steady_clock::now() < end) {
+    Sleep(5);
   }
-  return report;
+  return !now != !before;
 }
 
 std::wstring ProgramIn(const std::wstring& folder, e2e::Client client) {
@@ -101,24 +57,6 @@ std::wstring ProgramIn(const std::wstring& folder, e2e::Client client) {
 }
 
 }  // namespace
-
-std::wstring BinFolder() { return standins::ModuleFolder(); }
-
-RECT RectInParent(HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
-int ExpectedDpi() {
-  wchar_t value[16] = {};
-  const DWORD length = GetEnvironmentVariableW(L"QZ_EXPECTED_DPI", value, 16);
-  const int dpi = length > 0 && length < 16 ? static_cast<int>(std::wcstol(value, nullptr, 10)) : 0;
-  return dpi > 0 ? dpi : 96;
-}
-
-int Scaled(int pixelsAt96) { return (pixelsAt96 * ExpectedDpi() * 2 + 96) / (96 * 2); }
 
 // Only the quoted program path: the command-line tail is empty.
 RunningProgram::RunningProgram(e2e::Client client, const std::wstring& folder)
@@ -130,7 +68,7 @@ RunningProgram::RunningProgram(e2e::Client client, const std::wstring& folder)
     return;
   }
   form_ = WaitForForm(process_.Id());
-  if (form_ != nullptr) controls_ = ChildrenInZOrder(form_);
+  if (form_ != nullptr) controls_ = wine_tests::ChildrenOf(form_);
 }
 
 // A test that failed half-way may leave a box open or the window up; what
@@ -146,8 +84,6 @@ HWND RunningProgram::Control(int index) const {
                                                                           : nullptr;
 }
 
-bool RunningProgram::FormShown() const { return form_ != nullptr && IsWindow(form_) && IsWindowVisible(form_); }
-
 bool RunningProgram::Settle(std::chrono::milliseconds timeout) const {
   DWORD_PTR ignored = 0;
   return form_ != nullptr && IsWindow(form_) &&
@@ -156,37 +92,21 @@ bool RunningProgram::Settle(std::chrono::milliseconds timeout) const {
 
 std::optional<BoxSeen> RunningProgram::NextBox(std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
-  do {
-    const std::vector<HWND> boxes = e2e::MessageBoxesOf(process_.Id());
-    if (!boxes.empty()) {
-      // Let it finish painting before its icon is read.
-      Sleep(100);
-      BoxSeen seen;
-      seen.ownedByForm = form_ != nullptr && GetWindow(boxes.front(), GW_OWNER) == form_;
-      static_cast<e2e::MessageBoxSeen&>(seen) = e2e::ReadAndClose(boxes.front());
-      return seen;
-    }
+  std::vector<HWND> boxes;
+  while ((boxes = e2e::MessageBoxesOf(process_.Id())).empty()) {
+    if (std::chrono::steady_clock::now() >= end || !IsRunning()) return std::nullopt;
     Sleep(30);
-  } while (std::chrono::steady_clock::now() < end && IsRunning());
-  return std::nullopt;
-}
-
-bool RunningProgram::HandledPosted(std::chrono::milliseconds timeout) const {
-  const HWND box = Control(kTxtEMail);
-  DWORD_PTR before = 0;
-  if (box == nullptr || !SendMessageTimeoutW(box, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 5000, &before)) return false;
-  PostMessageW(box, EM_SETMODIFY, !before, 0);
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  DWORD_PTR now = before;
-  while (SendMessageTimeoutW(box, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 5000, &now) && !now == !before &&
-         std::chrono::steady_clock::now() < end) {
-    Sleep(5);
   }
-  return !now != !before;
+  // Let it finish painting before its icon is read.
+  Sleep(100);
+  BoxSeen seen;
+  seen.ownedByForm = form_ != nullptr && GetWindow(boxes.front(), GW_OWNER) == form_;
+  static_cast<e2e::MessageBoxSeen&>(seen) = e2e::ReadAndClose(boxes.front());
+  return seen;
 }
 
 bool RunningProgram::NoBoxOnceSettled() const {
-  if (!Settle() || !HandledPosted() || !Settle()) return false;
+  if (!Settle() || !HandledPosted(Control(kTxtEMail)) || !Settle()) return false;
   // A box not shown yet counts too.
   const std::vector<HWND> windows = e2e::TopLevelWindowsOf(process_.Id());
   return std::none_of(windows.begin(), windows.end(), [](HWND window) { return WindowClass(window) == L"#32770"; });
@@ -203,7 +123,7 @@ void RunningProgram::Click(int control) const { PostMessageW(Control(control), B
 int RunningProgram::FocusedControl() const {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(ThreadId(), &info) || info.hwndFocus == nullptr) return -1;
+  if (!GetGUIThreadInfo(process_.ThreadId(), &info) || info.hwndFocus == nullptr) return -1;
   const auto found = std::find(controls_.begin(), controls_.end(), info.hwndFocus);
   return found == controls_.end() ? -1 : static_cast<int>(found - controls_.begin());
 }
@@ -225,7 +145,7 @@ void RunningProgram::PressKey(WORD key, bool withShift, bool withAlt) const {
   constexpr WORD kMarkKey = VK_F24;
   MSG ignored;
   PeekMessageW(&ignored, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue, which sharing needs
-  const bool shared = AttachThreadInput(GetCurrentThreadId(), ThreadId(), TRUE) != FALSE;
+  const bool shared = AttachThreadInput(GetCurrentThreadId(), process_.ThreadId(), TRUE) != FALSE;
   const auto markDown = [] {
     BYTE keys[256] = {};
     GetKeyboardState(keys);
@@ -245,7 +165,7 @@ void RunningProgram::PressKey(WORD key, bool withShift, bool withAlt) const {
   waitForMark(true);
   SendKeyInput(kMarkKey, true);
   waitForMark(false);
-  if (shared) AttachThreadInput(GetCurrentThreadId(), ThreadId(), FALSE);
+  if (shared) AttachThreadInput(GetCurrentThreadId(), process_.ThreadId(), FALSE);
   // A round trip lets the program finish with the mark.
   Settle();
 }
@@ -256,20 +176,49 @@ std::wstring RunningProgram::AskProbe(const std::wstring& request) const {
                                                                  ReportMappingName(process_.Id()).c_str()));
   if (!mapping.Valid()) return {};
   const UniqueView view(MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, kReportBytes));
-  const UniqueModule probe(LoadLibraryW((BinFolder() + L"\\UiProbe.dll").c_str()));
+  const UniqueModule probe(LoadLibraryW(e2e::BinPath(L"UiProbe.dll").c_str()));
   if (!view || !probe || request.size() >= kReportBytes / sizeof(wchar_t)) return {};
   auto* text = static_cast<wchar_t*>(view.Get());
-  request.copy(text, request.size());
-  text[request.size()] = L'\0';
+  std::copy_n(request.c_str(), request.size() + 1, text);  // with its terminating null
   const auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(probe.Get(), kProbeHookName)));
-  const UniqueHook hooked(hook != nullptr ? SetWindowsHookExW(WH_CALLWNDPROC, hook, probe.Get(), ThreadId()) : nullptr);
+  const UniqueHook hooked(hook != nullptr ? SetWindowsHookExW(WH_CALLWNDPROC, hook, probe.Get(), process_.ThreadId())
+                                          : nullptr);
   if (!hooked) return {};
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(form_, RegisterWindowMessageW(kProbeMessageName), 0, 0, SMTO_NORMAL, 10000, &ignored);
   return std::wstring(text, wcsnlen(text, kReportBytes / sizeof(wchar_t)));
 }
 
-ProbeReport RunningProgram::Probe() const { return ParseReport(AskProbe({})); }
+ProbeReport RunningProgram::Probe() const {
+  ProbeReport report;
+  report.text = AskProbe({});
+  std::wistringstream lines(report.text);
+  std::wstring line;
+  while (std::getline(lines, line)) {
+    std::wistringstream words(line);
+    std::wstring kind, label;
+    std::size_t index = 0;
+    words >> kind;
+    if (kind == L"dpi") {
+      words >> report.dpi >> label >> report.dpiAware;
+      report.answered = true;
+    } else if (kind == L"icons") {
+      words >> report.bigIcon.cx >> report.bigIcon.cy >> report.smallIcon.cx >> report.smallIcon.cy >> label >>
+          report.bigIconMetric >> report.smallIconMetric;
+    } else if (kind == L"font") {
+      std::wstring height;
+      words >> index >> height;
+      if (report.fonts.size() <= index) report.fonts.resize(index + 1);
+      if (height == L"none") continue;
+      FontSeen& font = report.fonts[index].emplace();
+      font.height = std::stoi(height);
+      words >> font.weight >> font.italic >> font.underline >> font.strikeOut >> font.charSet >> font.drawnWeight >>
+          font.drawnHeight >> font.sampleWidth;
+      std::getline(words >> std::ws, font.face, L'\t');
+    }
+  }
+  return report;
+}
 
 void RunningProgram::DropFiles(const std::vector<std::wstring>& paths) const {
   std::wstring request = kDropRequest;
@@ -277,37 +226,21 @@ void RunningProgram::DropFiles(const std::vector<std::wstring>& paths) const {
   AskProbe(request);
 }
 
-std::wstring AccessibleName(HWND window) {
-  const platform::win32::ComApartment apartment;
-  platform::win32::ComPtr<IAccessible> accessible;
-  VARIANT self{};  // VT_I4 CHILDID_SELF: the window itself
-  self.vt = VT_I4;
-  platform::win32::UniqueBstr name;
-  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                        reinterpret_cast<void**>(&accessible))) ||
-      FAILED(accessible->get_accName(self, &name)) || !name) {
-    return L"(none)";
-  }
-  return name.Get();
-}
-
-void RunningProgram::ResumeAndClose::operator()(HANDLE thread) const {
+void ResumeAndClose(HANDLE thread) {
   ResumeThread(thread);
   CloseHandle(thread);
 }
 
 RunningProgram::Frozen RunningProgram::Freeze() const {
-  Frozen frozen(OpenThread(THREAD_SUSPEND_RESUME, FALSE, ThreadId()));
+  Frozen frozen(OpenThread(THREAD_SUSPEND_RESUME, FALSE, process_.ThreadId()));
   // Resuming a thread that was not suspended changes nothing.
-  if (frozen && SuspendThread(frozen.get()) == static_cast<DWORD>(-1)) frozen.reset();
+  if (frozen && SuspendThread(frozen.Get()) == static_cast<DWORD>(-1)) frozen.Reset();
   return frozen;
 }
 
 bool RunningProgram::ClickCloseBox() const {
   RECT frame{};
   GetWindowRect(form_, &frame);
-  RECT client{};
-  GetClientRect(form_, &client);
   POINT clientOrigin{0, 0};
   ClientToScreen(form_, &clientOrigin);
   // Along the middle of the title bar, from the right.

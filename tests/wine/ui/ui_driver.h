@@ -7,14 +7,12 @@
 #include <windows.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "platform/win32/owners.h"
-#include "program_run.h"
 
 namespace ui_tests {
 
@@ -22,8 +20,8 @@ using namespace std::chrono_literals;
 
 inline void Unload(HMODULE module) { FreeLibrary(module); }
 using UniqueModule = platform::win32::UniqueResource<HMODULE, Unload>;
-using e2e::BoxIcon;
-using e2e::IconName;
+// Lets a thread that Freeze held still run on, and closes its handle.
+void ResumeAndClose(HANDLE thread);
 using e2e::WindowClass;
 using e2e::WindowText;
 
@@ -43,7 +41,6 @@ struct FontSeen {
   int drawnWeight = 0;
   int drawnHeight = 0;
   int sampleWidth = 0;  // "email attachment files" in pixels
-  std::wstring drawnFace;
 };
 
 // What the probe read inside the program.
@@ -62,7 +59,6 @@ struct ProbeReport {
 // The controls in tab order, which is their Z order.
 enum ControlIndex {
   kCmdExit = 0,
-  kLabel1 = 1,
   kLabel10 = 10,
   kTxtEMail = 11,
   kCmdSend = 12,
@@ -86,7 +82,6 @@ class RunningProgram {
   // The form's children in Z order; empty when there is no window.
   const std::vector<HWND>& Controls() const { return controls_; }
   HWND Control(int index) const;
-  DWORD ThreadId() const { return process_.ThreadId(); }
   std::wstring Name() const { return e2e::ProgramName(client_); }
 
   bool IsRunning() const { return process_.IsRunning(); }
@@ -94,7 +89,7 @@ class RunningProgram {
   bool WaitForEnd(std::chrono::milliseconds timeout = 15s) const { return process_.WaitForEnd(timeout); }
   DWORD ExitCode() const { return process_.ExitCode(); }
   // The form still exists and shows.
-  bool FormShown() const;
+  bool FormShown() const { return form_ != nullptr && IsWindow(form_) && IsWindowVisible(form_); }
 
   // Returns once the program's thread has handled everything sent before:
   // false when it did not answer in time (busy in a hand-off, or hung).
@@ -102,11 +97,6 @@ class RunningProgram {
 
   // The next message box of the program, read and then closed with OK.
   std::optional<BoxSeen> NextBox(std::chrono::milliseconds timeout = 15s);
-  // Returns once the program's thread has handled the messages posted to it
-  // before: false when that did not happen in time. A mark posted behind
-  // them shows when: the path box's modified flag, turned over and left so,
-  // as the program never reads it.
-  bool HandledPosted(std::chrono::milliseconds timeout = 10s) const;
   // True when the program has no message box, not even one about to show,
   // once it has handled everything sent and posted to it before: what those
   // brought about is on screen by then. False too when it does not answer.
@@ -132,11 +122,8 @@ class RunningProgram {
   void DropFiles(const std::vector<std::wstring>& paths) const;
 
   // The program's thread held still until this goes, so that messages
-  // posted meanwhile wait in its queue together; null when it cannot be held.
-  struct ResumeAndClose {
-    void operator()(HANDLE thread) const;
-  };
-  using Frozen = std::unique_ptr<void, ResumeAndClose>;
+  // posted meanwhile wait in its queue together; empty when it cannot be held.
+  using Frozen = platform::win32::UniqueResource<HANDLE, ResumeAndClose>;
   Frozen Freeze() const;
 
  private:
@@ -148,19 +135,5 @@ class RunningProgram {
   HWND form_ = nullptr;
   std::vector<HWND> controls_;
 };
-
-// The bin/ folder that holds the programs, the driver and the probe.
-std::wstring BinFolder();
-
-// A window's name as a screen reader asks its accessible object for it.
-std::wstring AccessibleName(HWND window);
-
-// A child's rectangle in its parent's client coordinates.
-RECT RectInParent(HWND child);
-
-// The DPI the tests expect the programs to see: QZ_EXPECTED_DPI, default 96.
-int ExpectedDpi();
-// A length in pixels at 96 DPI, at the expected DPI, rounded half up.
-int Scaled(int pixelsAt96);
 
 }  // namespace ui_tests

@@ -2,6 +2,8 @@
 // caption, size and place, every control with its class, text, rectangle,
 // style and font, the icons, and the DPI it was laid out for. At 144 DPI
 // (QZ_EXPECTED_DPI=144) every length is half as large again.
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,13 +50,33 @@ constexpr ProgramCase kPrograms[] = {
     {e2e::Client::Outlook, L"Send Email with MS Outlook"},
 };
 
-std::string ProgramCaseName(const testing::TestParamInfo<ProgramCase>& info) {
-  return info.param.client == e2e::Client::Notes ? "Quorvel" : "Zembrik";
-}
-
 using wine_tests::Narrow;
 
 bool Has(LONG_PTR bits, LONG_PTR flag) { return (bits & flag) == flag; }
+
+// The DPI the tests expect the programs to see: QZ_EXPECTED_DPI, default 96.
+int ExpectedDpi() {
+  const char* value = std::getenv("QZ_EXPECTED_DPI");
+  const int dpi = value != nullptr ? std::atoi(value) : 0;
+  return dpi > 0 ? dpi : 96;
+}
+
+// A length in pixels at 96 DPI, at the expected DPI, rounded half up.
+int Scaled(int pixelsAt96) { return (pixelsAt96 * ExpectedDpi() * 2 + 96) / (96 * 2); }
+
+// A window's name as a screen reader asks its accessible object for it.
+std::wstring AccessibleName(HWND window) {
+  platform::win32::ComPtr<IAccessible> accessible;
+  VARIANT self{};  // VT_I4 CHILDID_SELF: the window itself
+  self.vt = VT_I4;
+  platform::win32::UniqueBstr name;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&accessible))) ||
+      FAILED(accessible->get_accName(self, &name)) || !name) {
+    return L"(none)";
+  }
+  return name.Get();
+}
 
 class Window : public testing::TestWithParam<ProgramCase> {
  protected:
@@ -106,7 +128,9 @@ TEST_P(Window, HasEveryControlInTabOrderWithItsClassTextPlaceAndStyle) {
     }
 
     // Edges scale, so that what lines up at 96 DPI still does.
-    const RECT rect = RectInParent(control);
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, program_.Form(), reinterpret_cast<POINT*>(&rect), 2);
     EXPECT_EQ(rect.left, Scaled(expected.left));
     EXPECT_EQ(rect.top, Scaled(expected.top));
     EXPECT_EQ(rect.right, Scaled(expected.left + expected.width));
@@ -174,7 +198,7 @@ TEST_P(Window, UsesMsSansSerifBoldForTheLegendAndRegularElsewhereAtTheScreensDpi
 }
 
 TEST_P(Window, OpensWithTestTxtBesideTheProgramAndTakesPathsOfAnyLength) {
-  EXPECT_EQ(program_.PathText(), BinFolder() + L"\\Test.txt");
+  EXPECT_EQ(program_.PathText(), e2e::BinPath(L"Test.txt"));
   EXPECT_TRUE(program_.NoBoxOnceSettled()) << "the window looked for the file";
 
   // Past the edit control's default limit of 30000 characters.
@@ -189,7 +213,10 @@ TEST_P(Window, NamesThePathBoxByItsLabelForScreenReaders) {
   EXPECT_EQ(AccessibleName(program_.Control(kTxtEMail)), L"Command: File Path");
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Window, testing::ValuesIn(kPrograms), ProgramCaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, Window, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                           return Narrow(e2e::ProgramName(info.param.client));
+                         });
 
 }  // namespace
 }  // namespace ui_tests
