@@ -43,11 +43,7 @@ constexpr TailCase kQuietCases[] = {
 
 void QuietTest(const TailCase& test) {
   const CaseFiles files(std::wstring(L"cmdline.") + test.name);
-  Scenario scenario;
-  scenario.client = test.client;
-  scenario.mail = kWorkedExample;
-  scenario.tail = test.tail(files, files.Path(L"mail.txt"));
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, test.client, kWorkedExample, test.tail(files, files.Path(L"mail.txt")));
   SCOPED_TRACE(JournalText(result));
   ExpectQuietEnd(result);
 }
@@ -69,30 +65,19 @@ constexpr BlankPathCase kBlankPathCases[] = {
 void PathWithBlanks(const BlankPathCase& test) {
   const CaseFiles files(std::wstring(L"cmdline.") + test.name);
   files.MakeFolder(L"Anna Berg");
-  Scenario scenario;
-  scenario.client = test.client;
-  scenario.mail = std::nullopt;
   const std::wstring path = files.Write(L"Anna Berg\\order  4711.txt", kWorkedExample);
-  scenario.tail = test.quoted ? L"\"" + path + L"\"" : path;
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, test.client, std::nullopt, test.quoted ? L"\"" + path + L"\"" : path);
   SCOPED_TRACE(JournalText(result));
-  ExpectHandOff(result, test.client == Client::Notes ? NotesTable(kWorkedMessage) : OutlookTable(kWorkedMessage));
+  ExpectHandOff(result, TableOf(test.client, kWorkedMessage));
 }
 
 // A wildcard path passes the lookup, and opening it fails.
 void UnreadableMailFile(Client client) {
   const CaseFiles files(std::wstring(L"cmdline.unreadable_mail_file_") + ProgramName(client));
-  Scenario scenario;
-  scenario.client = client;
-  scenario.mail = kWorkedExample;
-  scenario.tail = files.Path(L"mai?.t*");
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, client, kWorkedExample, files.Path(L"mai?.t*"));
   SCOPED_TRACE(JournalText(result));
   // CreateFileW refuses a name with wildcards: ERROR_INVALID_NAME, run-time error 52.
-  ExpectCriticalBox(result, client, GeneralMessage(oracles::errors::BadFileName));
-  EXPECT_TRUE(result.run.ended) << L"the program ended by itself";
-  EXPECT_EQ(result.run.exitCode, 1) << L"exit code";
-  EXPECT_TRUE(result.journal.empty()) << L"no mail client was started";
+  ExpectReaderFailure(result, client, GeneralMessage(oracles::errors::BadFileName));
 }
 
 // MailFileCheck as a batch job runs it, through cmd /c with its report in a

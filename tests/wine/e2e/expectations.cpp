@@ -184,6 +184,13 @@ void ExpectQuietEnd(const Result& result) {
   EXPECT_TRUE(result.journal.empty()) << L"no mail client was started";
 }
 
+void ExpectReaderFailure(const Result& result, Client client, const std::wstring& message) {
+  ExpectCriticalBox(result, client, message);
+  EXPECT_TRUE(result.run.ended) << L"the program ended by itself";
+  EXPECT_EQ(result.run.exitCode, 1) << L"exit code";
+  EXPECT_TRUE(result.journal.empty()) << L"no mail client was started";
+}
+
 std::wstring GeneralMessage(long number, const std::wstring& description) {
   return L"Error: " + std::to_wstring(number) + L" " + description;
 }

@@ -59,6 +59,8 @@ void ExpectHandOff(const Result& result, const CallTable& table);
 
 // A run that found no mail file: no box, no mail client, exit code 2.
 void ExpectQuietEnd(const Result& result);
+// The reader failed: one critical box, exit code 1, no mail client started.
+void ExpectReaderFailure(const Result& result, Client client, const std::wstring& message);
 
 // What COM gives for a call whose server process died: RPC_S_CALL_FAILED.
 inline constexpr long kServerDiedHresult = static_cast<long>(0x800706BEu);

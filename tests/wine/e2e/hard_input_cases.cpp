@@ -13,6 +13,7 @@
 
 #include "expectations.h"
 #include "journal_text.h"
+#include "long_paths.h"
 #include "platform/win32/owners.h"
 #include "platform/win32/wide_text.h"
 #include "reference_reader.h"
@@ -39,25 +40,8 @@ class Bytes {
   std::uint32_t state_ = 20240917u;
 };
 
-// The reader failed: one critical box, exit code 1, no client started.
-void ExpectReaderFailure(const Result& result, Client client, const std::wstring& message) {
-  ExpectCriticalBox(result, client, message);
-  EXPECT_TRUE(result.run.ended) << L"the program ended by itself";
-  EXPECT_EQ(result.run.exitCode, 1) << L"exit code";
-  EXPECT_TRUE(result.journal.empty()) << L"no mail client was started";
-}
-
 const std::wstring kBadFileName = GeneralMessage(oracles::errors::BadFileName);
 const std::wstring kPermissionDenied = GeneralMessage(oracles::errors::PermissionDenied);
-
-Result RunWith(const CaseFiles& files, Client client, std::optional<std::string> mail,
-               std::optional<std::wstring> tail) {
-  Scenario scenario;
-  scenario.client = client;
-  scenario.mail = std::move(mail);
-  scenario.tail = std::move(tail);
-  return Run(files, scenario);
-}
 
 // ---------------------------------------------------------------- mail files
 
@@ -136,7 +120,7 @@ void MailTest(const MailCase& test) {
   const ReferenceFields fields = test.fields.value_or(ReferenceRead(bytes));
   // No attachment line of these names a file: the lookup skips it.
   const Message item{.subject = fields.subject, .address = fields.address, .body = fields.body};
-  const Result result = RunWith(files, Client::Outlook, bytes, std::nullopt);
+  const Result result = Run(files, Client::Outlook, bytes);
   SCOPED_TRACE(JournalText(result));
   ExpectHandOff(result, OutlookTable(item));
 }
@@ -171,7 +155,7 @@ void HugeBody() {
       }
     }
   }
-  const Result result = RunWith(files, Client::Outlook, std::nullopt, std::nullopt);
+  const Result result = Run(files, Client::Outlook, std::nullopt);
   DeleteFileW(path.c_str());
   SCOPED_TRACE(JournalText(result));
   std::vector<std::wstring> events = SuccessEvents(OutlookTable({.subject = u"Large", .address = u"all@example.com"}));
@@ -187,7 +171,7 @@ void LockedMailFile() {
   const std::wstring path = files.Write(L"mail.txt", kWorkedExample);
   UniqueHandle lock(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   EXPECT_TRUE(lock.Valid()) << L"the file was opened without sharing";
-  const Result result = RunWith(files, Client::Notes, std::nullopt, std::nullopt);
+  const Result result = Run(files, Client::Notes, std::nullopt);
   SCOPED_TRACE(JournalText(result));
   ExpectReaderFailure(result, Client::Notes, kPermissionDenied);
 }
@@ -202,7 +186,7 @@ void DeletePending() {
   EXPECT_TRUE(holder.Valid() &&
               SetFileInformationByHandle(holder.Get(), FileDispositionInfo, &disposition, sizeof disposition))
       << L"the file was marked for deletion";
-  const Result result = RunWith(files, Client::Outlook, std::nullopt, std::nullopt);
+  const Result result = Run(files, Client::Outlook, std::nullopt);
   SCOPED_TRACE(JournalText(result));
   ExpectReaderFailure(result, Client::Outlook, kPermissionDenied);
 }
@@ -224,7 +208,7 @@ void ReadFailsPartWay() {
   EXPECT_TRUE(holder.Valid() &&
               LockFileEx(holder.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &range))
       << L"a range of the file was locked";
-  const Result result = RunWith(files, Client::Outlook, std::nullopt, std::nullopt);
+  const Result result = Run(files, Client::Outlook, std::nullopt);
   UnlockFileEx(holder.Get(), 0, 4096, 0, &range);
   SCOPED_TRACE(JournalText(result));
   if (!result.run.boxes.empty()) {
@@ -250,12 +234,7 @@ std::wstring MissingDrive() {
 // A path of more than 260 characters to an existing file, made through the
 // \\?\ form so that making it does not depend on what is tested.
 std::wstring LongPath(const CaseFiles& files, const std::wstring& name, std::string_view bytes) {
-  std::wstring folder = files.Folder();
-  while (folder.size() < 300) {
-    folder += L"\\a-folder-name-of-forty-characters-long-x";
-    CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
-  }
-  const std::wstring path = folder + L"\\" + name;
+  const std::wstring path = wine_tests::MakeLongFolder(files.Folder()) + L"\\" + name;
   wine_tests::WriteBytes(L"\\\\?\\" + path, bytes);
   return path;
 }
@@ -272,11 +251,7 @@ struct TailCase {
 
 constexpr TailCase kTailCases[] = {
     {L"system_file", Client::Outlook,
-     [](const CaseFiles& files) {
-       const std::wstring path = files.Write(L"system.txt", kWorkedExample);
-       SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_SYSTEM);
-       return path;
-     },
+     [](const CaseFiles& files) { return files.Write(L"system.txt", kWorkedExample, FILE_ATTRIBUTE_SYSTEM); },
      Outcome::Quiet},
     {L"wildcards_matching_several", Client::Outlook,
      [](const CaseFiles& files) {
@@ -311,15 +286,11 @@ constexpr TailCase kTailCases[] = {
 void TailTest(const TailCase& test) {
   const CaseFiles files(std::wstring(L"hard.tail.") + test.name);
   files.Write(L"mail.txt", kWorkedExample);
-  const Result result = RunWith(files, test.client, std::nullopt, test.tail(files));
+  const Result result = Run(files, test.client, std::nullopt, test.tail(files));
   SCOPED_TRACE(JournalText(result));
   switch (test.outcome) {
     case Outcome::HandOff:
-      if (test.client == Client::Outlook) {
-        ExpectHandOff(result, OutlookTable(kWorkedMessage));
-      } else {
-        ExpectHandOff(result, NotesTable(kWorkedMessage));
-      }
+      ExpectHandOff(result, TableOf(test.client, kWorkedMessage));
       break;
     case Outcome::Quiet:
       ExpectQuietEnd(result);
@@ -333,7 +304,7 @@ void TailTest(const TailCase& test) {
 // A server that does not exist names no file: a quiet end, in bounded time.
 void UncPathToNoServer() {
   const CaseFiles files(L"hard.tail.unc_to_no_server");
-  const Result result = RunWith(files, Client::Outlook, std::nullopt, L"\\\\qz-no-such-server\\jobs\\mail.txt");
+  const Result result = Run(files, Client::Outlook, std::nullopt, L"\\\\qz-no-such-server\\jobs\\mail.txt");
   SCOPED_TRACE(JournalText(result));
   ExpectQuietEnd(result);
 }
@@ -366,9 +337,7 @@ std::pair<std::wstring, std::wstring> UmlautNamedFile(const CaseFiles& files) {
 constexpr AttachmentLine kAttachmentLines[] = {
     {L"system_file", Client::Outlook,
      [](const CaseFiles& files) {
-       const std::wstring path = files.Write(L"report.pdf", "%PDF-1.4");
-       SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_SYSTEM);
-       return std::pair{path, std::wstring()};
+       return std::pair{files.Write(L"report.pdf", "%PDF-1.4", FILE_ATTRIBUTE_SYSTEM), std::wstring()};
      },
      Attached::SkippedSilently},
     {L"device_nul", Client::Outlook, nullptr, Attached::SkippedSilently, false, L"NUL"},
@@ -420,9 +389,8 @@ void AttachmentTest(const AttachmentLine& test) {
   const std::wstring greeting = test.notepad ? L"Gr\u00FC\u00DFe," : L"Dear all,";
   const std::wstring text = L"[ADDRESS]\r\n" + address + L"\r\n[SUBJECT]\r\nQuarterly figures\r\n[BODY]\r\n" +
                             greeting + L"\r\n\r\nthe figures are attached.\r\n[ATTACHMENT]\r\n" + path + L"\r\n";
-  Scenario scenario;
-  scenario.client = test.client;
-  scenario.mail = wine_tests::Encoded(text, test.notepad ? CP_UTF8 : 1252);
+  Scenario scenario{.standin = {.client = test.client},
+                    .mail = wine_tests::Encoded(text, test.notepad ? CP_UTF8 : 1252)};
   std::optional<Attachment> attachment;
   if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, name);
   if (test.outcome == Attached::Relative) {
@@ -434,8 +402,7 @@ void AttachmentTest(const AttachmentLine& test) {
   Message message = SimpleMessage(attachment);
   message.address = platform::win32::FromWide(address);
   message.body = platform::win32::FromWide(greeting + L"\r\rthe figures are attached.\r");
-  const CallTable table = test.client == Client::Outlook ? OutlookTable(message) : NotesTable(message);
-  ExpectHandOff(result, table);
+  ExpectHandOff(result, TableOf(test.client, message));
 }
 
 // A NUL in the attachment line would cut the path short: the lookup fails.
@@ -443,7 +410,7 @@ void NulInAttachmentLine() {
   const CaseFiles files(L"hard.attachment.nul_inside_the_path");
   const std::wstring report = files.Write(L"report.pdf", "%PDF-1.4");
   const std::string mail = SimpleMail(report) + "[ATTACHMENT]\r\n" + Narrow(report) + std::string("\0.exe\r\n", 7);
-  const Result result = RunWith(files, Client::Outlook, mail, std::nullopt);
+  const Result result = Run(files, Client::Outlook, mail);
   SCOPED_TRACE(JournalText(result));
   // The lookup is not seen across processes: what had been made is released.
   const CallTable table = OutlookTable(SimpleMessage(FoundAttachment(report, L"report.pdf")));

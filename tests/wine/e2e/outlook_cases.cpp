@@ -21,11 +21,7 @@ void ExpectDisplayed(const Result& result, bool displayed) {
 
 void WorkedExample(ServerKind server) {
   const CaseFiles files(server == ServerKind::Local ? L"outlook.worked_example" : L"outlook.worked_example_in_process");
-  Scenario scenario;
-  scenario.client = Client::Outlook;
-  scenario.mail = kWorkedExample;
-  scenario.server = server;
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, {.standin = {.client = Client::Outlook, .server = server}, .mail = kWorkedExample});
   SCOPED_TRACE(JournalText(result));
   ExpectHandOff(result, OutlookTable(kWorkedMessage));
   if (server == ServerKind::Local) ExpectDisplayed(result, true);
@@ -96,11 +92,8 @@ void FaultTest(const FaultCase& test) {
 
 void ClassMissing() {
   const CaseFiles files(L"outlook.class_missing");
-  Scenario scenario;
-  scenario.client = Client::Outlook;
-  scenario.mail = kWorkedExample;
-  scenario.classes = std::vector<std::wstring>{};
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, {.standin = {.client = Client::Outlook, .classes = std::vector<std::wstring>{}},
+                                    .mail = kWorkedExample});
   SCOPED_TRACE(JournalText(result));
   ExpectCriticalBox(result, Client::Outlook, kNotInstalled);
   ExpectCleanEnd(result, 3);
