@@ -12,38 +12,31 @@ namespace {
 struct TailCase {
   const wchar_t* name;
   Client client;
-  // Builds the tail from the path of an existing mail file.
-  std::wstring (*tail)(const CaseFiles& files, const std::wstring& mailPath);
+  // Writes what the case needs and gives the tail; the run writes the worked example as mail.txt.
+  std::wstring (*tail)(const CaseFiles& files);
 };
 
 constexpr TailCase kQuietCases[] = {
-    {L"empty_quotes", Client::Notes, [](const CaseFiles&, const std::wstring&) { return std::wstring(L"\"\""); }},
+    {L"empty_quotes", Client::Notes, [](const CaseFiles&) { return std::wstring(L"\"\""); }},
     {L"blank_after_closing_quote", Client::Notes,
-     [](const CaseFiles&, const std::wstring& mail) { return L"\"" + mail + L"\" "; }},
+     [](const CaseFiles& files) { return L"\"" + files.Path(L"mail.txt") + L"\" "; }},
     {L"two_quoted_paths", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring& mail) {
-       return L"\"" + mail + L"\" \"" + files.Write(L"second.txt", "[BODY]\r\n") + L"\"";
+     [](const CaseFiles& files) {
+       return L"\"" + files.Path(L"mail.txt") + L"\" \"" + files.Write(L"second.txt", "[BODY]\r\n") + L"\"";
      }},
-    {L"blanks_only", Client::Notes, [](const CaseFiles&, const std::wstring&) { return std::wstring(L"   "); }},
+    {L"blanks_only", Client::Notes, [](const CaseFiles&) { return std::wstring(L"   "); }},
     {L"two_paths", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring& mail) {
-       return mail + L" " + files.Write(L"second.txt", "[BODY]\r\n");
-     }},
-    {L"missing_file_quorvel", Client::Notes,
-     [](const CaseFiles& files, const std::wstring&) { return files.Path(L"missing.txt"); }},
-    {L"missing_file_zembrik", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring&) { return files.Path(L"missing.txt"); }},
-    {L"folder_path", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring&) { return files.MakeFolder(L"mail.d"); }},
+     [](const CaseFiles& files) { return files.Path(L"mail.txt") + L" " + files.Write(L"second.txt", "[BODY]\r\n"); }},
+    {L"missing_file_quorvel", Client::Notes, [](const CaseFiles& files) { return files.Path(L"missing.txt"); }},
+    {L"missing_file_zembrik", Client::Outlook, [](const CaseFiles& files) { return files.Path(L"missing.txt"); }},
+    {L"folder_path", Client::Outlook, [](const CaseFiles& files) { return files.MakeFolder(L"mail.d"); }},
     {L"hidden_mail_file", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring&) {
-       return files.WriteHidden(L"hidden.txt", "[SUBJECT]\r\nx\r\n");
-     }},
+     [](const CaseFiles& files) { return files.WriteHidden(L"hidden.txt", "[SUBJECT]\r\nx\r\n"); }},
 };
 
 void QuietTest(const TailCase& test) {
   const CaseFiles files(std::wstring(L"cmdline.") + test.name);
-  const Result result = Run(files, test.client, kWorkedExample, test.tail(files, files.Path(L"mail.txt")));
+  const Result result = Run(files, test.client, kWorkedExample, test.tail(files));
   SCOPED_TRACE(JournalText(result));
   ExpectQuietEnd(result);
 }

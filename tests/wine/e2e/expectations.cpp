@@ -107,6 +107,12 @@ std::vector<std::wstring> Events(const CallTable& table, const std::vector<Step>
   return events;
 }
 
+void ExpectNoBox(const Result& result) {
+  for (const MessageBoxSeen& box : result.run.boxes) {
+    ADD_FAILURE() << L"unexpected box: " + box.title + L": " + box.text;
+  }
+}
+
 }  // namespace
 
 std::vector<std::wstring> SuccessEvents(const CallTable& table) { return Events(table, table.steps, nullptr); }
@@ -135,12 +141,6 @@ void ExpectEvents(const Result& result, const std::vector<std::wstring>& expecte
     }
   }
   EXPECT_EQ(actual, matched) << L"calls the stand-in received";
-}
-
-void ExpectNoBox(const Result& result) {
-  for (const MessageBoxSeen& box : result.run.boxes) {
-    ADD_FAILURE() << L"unexpected box: " + box.title + L": " + box.text;
-  }
 }
 
 void ExpectCriticalBox(const Result& result, Client client, const std::wstring& text) {
@@ -199,14 +199,12 @@ std::wstring GeneralMessage(const oracles::DocumentedError& error) { return ToWi
 
 standins::Fault MakeFault(std::wstring target, standins::Fault::Kind kind, long number,
                           std::optional<std::wstring> description, int occurrence) {
-  standins::Fault fault;
-  fault.target = std::move(target);
-  fault.kind = kind;
-  fault.number = number;
-  fault.occurrence = occurrence;
-  fault.hasDescription = description.has_value();
-  fault.description = description.value_or(L"");
-  return fault;
+  return {.target = std::move(target),
+          .occurrence = occurrence,
+          .kind = kind,
+          .number = number,
+          .hasDescription = description.has_value(),
+          .description = description.value_or(L"")};
 }
 
 std::wstring JournalText(const std::vector<std::wstring>& journal) {

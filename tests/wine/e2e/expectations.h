@@ -40,7 +40,6 @@ std::wstring CallLine(const CallTable& table, std::size_t step);
 // Expected lines that end in "*" match any line that starts with the rest.
 void ExpectEvents(const Result& result, const std::vector<std::wstring>& expected);
 
-void ExpectNoBox(const Result& result);
 // Exactly one box: OK only, the program's name as title, the critical icon.
 void ExpectCriticalBox(const Result& result, Client client, const std::wstring& text);
 // The run ended by itself, inside the harness's bound for a hang, with this

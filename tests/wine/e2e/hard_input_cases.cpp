@@ -28,18 +28,6 @@ using standins::Fault;
 using oracles::ReferenceFields;
 using oracles::ReferenceRead;
 
-// A fixed sequence of pseudo-random bytes, the same on every run.
-class Bytes {
- public:
-  unsigned char Next() {
-    state_ = state_ * 1103515245u + 12345u;
-    return static_cast<unsigned char>(state_ >> 16);
-  }
-
- private:
-  std::uint32_t state_ = 20240917u;
-};
-
 const std::wstring kBadFileName = GeneralMessage(oracles::errors::BadFileName);
 const std::wstring kPermissionDenied = GeneralMessage(oracles::errors::PermissionDenied);
 
@@ -48,14 +36,19 @@ const std::wstring kPermissionDenied = GeneralMessage(oracles::errors::Permissio
 // Markers among runs of arbitrary bytes, CR, LF and NUL included.
 std::string Garbage() {
   static constexpr const char* kMarkers[] = {"[ADDRESS]", "[SUBJECT]", "[BODY]", "[ATTACHMENT]"};
-  Bytes random;
+  // A fixed sequence of pseudo-random bytes, the same on every run.
+  std::uint32_t state = 20240917u;
+  const auto random = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<unsigned char>(state >> 16);
+  };
   std::string bytes;
   for (int run = 0; run < 400; ++run) {
-    const int length = random.Next() + random.Next();
-    for (int i = 0; i < length; ++i) bytes += static_cast<char>(random.Next());
+    const int length = random() + random();
+    for (int i = 0; i < length; ++i) bytes += static_cast<char>(random());
     bytes += "\r\n";
-    bytes += kMarkers[random.Next() % 4];
-    bytes += random.Next() % 2 == 0 ? "\r" : "\r\n";
+    bytes += kMarkers[random() % 4];
+    bytes += random() % 2 == 0 ? "\r" : "\r\n";
   }
   return bytes;
 }
@@ -271,6 +264,9 @@ constexpr TailCase kTailCases[] = {
      Outcome::HandOff},
     {L"missing_drive", Client::Outlook, [](const CaseFiles&) { return MissingDrive() + L"\\jobs\\mail.txt"; },
      Outcome::Quiet},
+    // A server that does not exist names no file: a quiet end, in bounded time.
+    {L"unc_to_no_server", Client::Outlook,
+     [](const CaseFiles&) { return std::wstring(L"\\\\qz-no-such-server\\jobs\\mail.txt"); }, Outcome::Quiet},
     {L"characters_windows_forbids", Client::Outlook, [](const CaseFiles& files) { return files.Path(L"mail|<>.txt"); },
      Outcome::Quiet},
     {L"quote_inside_the_name", Client::Outlook, [](const CaseFiles& files) { return files.Path(L"mail\".txt"); },
@@ -301,14 +297,6 @@ void TailTest(const TailCase& test) {
   }
 }
 
-// A server that does not exist names no file: a quiet end, in bounded time.
-void UncPathToNoServer() {
-  const CaseFiles files(L"hard.tail.unc_to_no_server");
-  const Result result = Run(files, Client::Outlook, std::nullopt, L"\\\\qz-no-such-server\\jobs\\mail.txt");
-  SCOPED_TRACE(JournalText(result));
-  ExpectQuietEnd(result);
-}
-
 // ------------------------------------------------------------- attachments
 
 // Relative: attached, with the full path of the file in the current folder,
@@ -318,73 +306,61 @@ enum class Attached { Yes, SkippedSilently, Relative };
 struct AttachmentLine {
   const wchar_t* name;
   Client client;
-  // Gives the attachment line; the attachment's file name where one is attached.
-  // Null: the line is fixedPath, which names nothing written here.
-  std::pair<std::wstring, std::wstring> (*line)(const CaseFiles& files);
+  // Writes what the case needs and gives the attachment line.
+  std::wstring (*line)(const CaseFiles& files);
   Attached outcome;
+  // The file name the lookup finds where one is attached.
+  const wchar_t* found = L"";
   // Test.txt as Notepad saves it after an edit: UTF-8 without mark, with
   // umlauts in the address and the greeting. Otherwise Windows-1252.
   bool notepad = false;
-  const wchar_t* fixedPath = nullptr;
 };
 
+constexpr wchar_t kWesternEuropeanName[] = L"Bestellung-M\u00FCller-\u20AC.pdf";
 // The attachment as Notepad users name it, with umlauts and a sharp s.
-std::pair<std::wstring, std::wstring> UmlautNamedFile(const CaseFiles& files) {
-  const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
-  return std::pair{files.Write(name, "%PDF-1.4"), name};
-}
+constexpr wchar_t kUmlautName[] = L"Gr\u00F6\u00DFe \u00FC.pdf";
+
+std::wstring UmlautNamedFile(const CaseFiles& files) { return files.Write(kUmlautName, "%PDF-1.4"); }
 
 constexpr AttachmentLine kAttachmentLines[] = {
     {L"system_file", Client::Outlook,
-     [](const CaseFiles& files) {
-       return std::pair{files.Write(L"report.pdf", "%PDF-1.4", FILE_ATTRIBUTE_SYSTEM), std::wstring()};
-     },
+     [](const CaseFiles& files) { return files.Write(L"report.pdf", "%PDF-1.4", FILE_ATTRIBUTE_SYSTEM); },
      Attached::SkippedSilently},
-    {L"device_nul", Client::Outlook, nullptr, Attached::SkippedSilently, false, L"NUL"},
-    {L"device_com1_in_a_folder", Client::Notes,
-     [](const CaseFiles& files) {
-       return std::pair{files.Path(L"COM1.pdf"), std::wstring()};
-     },
+    {L"device_nul", Client::Outlook, [](const CaseFiles&) { return std::wstring(L"NUL"); }, Attached::SkippedSilently},
+    {L"device_com1_in_a_folder", Client::Notes, [](const CaseFiles& files) { return files.Path(L"COM1.pdf"); },
      Attached::SkippedSilently},
-    {L"named_pipe", Client::Outlook, nullptr, Attached::SkippedSilently, false, L"\\\\.\\pipe\\qz-no-such-pipe"},
+    {L"named_pipe", Client::Outlook, [](const CaseFiles&) { return std::wstring(L"\\\\.\\pipe\\qz-no-such-pipe"); },
+     Attached::SkippedSilently},
     {L"longer_than_260", Client::Notes,
-     [](const CaseFiles& files) {
-       return std::pair{LongPath(files, L"report.pdf", "%PDF-1.4"), std::wstring(L"report.pdf")};
-     },
-     Attached::Yes},
-    {L"missing_drive", Client::Outlook,
-     [](const CaseFiles&) {
-       return std::pair{MissingDrive() + L"\\report.pdf", std::wstring()};
-     },
+     [](const CaseFiles& files) { return LongPath(files, L"report.pdf", "%PDF-1.4"); }, Attached::Yes, L"report.pdf"},
+    {L"missing_drive", Client::Outlook, [](const CaseFiles&) { return MissingDrive() + L"\\report.pdf"; },
      Attached::SkippedSilently},
-    {L"unc_to_no_server", Client::Outlook, nullptr, Attached::SkippedSilently, false,
-     L"\\\\qz-no-such-server\\share\\report.pdf"},
+    {L"unc_to_no_server", Client::Outlook,
+     [](const CaseFiles&) { return std::wstring(L"\\\\qz-no-such-server\\share\\report.pdf"); },
+     Attached::SkippedSilently},
     {L"western_european_name", Client::Notes,
-     [](const CaseFiles& files) {
-       const std::wstring name = L"Bestellung-M\u00FCller-\u20AC.pdf";
-       return std::pair{files.Write(name, "%PDF-1.4"), name};
-     },
-     Attached::Yes},
+     [](const CaseFiles& files) { return files.Write(kWesternEuropeanName, "%PDF-1.4"); }, Attached::Yes,
+     kWesternEuropeanName},
     {L"relative_quorvel", Client::Notes,
      [](const CaseFiles& files) {
        files.MakeFolder(L"jobs");
        files.Write(L"jobs\\report.pdf", "%PDF-1.4");
-       return std::pair{std::wstring(L"jobs\\report.pdf"), std::wstring(L"report.pdf")};
+       return std::wstring(L"jobs\\report.pdf");
      },
-     Attached::Relative},
+     Attached::Relative, L"report.pdf"},
     {L"relative_zembrik", Client::Outlook,
      [](const CaseFiles& files) {
        files.Write(L"report.pdf", "%PDF-1.4");
-       return std::pair{std::wstring(L"report.pdf"), std::wstring(L"report.pdf")};
+       return std::wstring(L"report.pdf");
      },
-     Attached::Relative},
-    {L"notepad_utf8_quorvel", Client::Notes, UmlautNamedFile, Attached::Yes, true},
-    {L"notepad_utf8_zembrik", Client::Outlook, UmlautNamedFile, Attached::Yes, true},
+     Attached::Relative, L"report.pdf"},
+    {L"notepad_utf8_quorvel", Client::Notes, UmlautNamedFile, Attached::Yes, kUmlautName, true},
+    {L"notepad_utf8_zembrik", Client::Outlook, UmlautNamedFile, Attached::Yes, kUmlautName, true},
 };
 
 void AttachmentTest(const AttachmentLine& test) {
   const CaseFiles files(std::wstring(L"hard.attachment.") + test.name);
-  const auto [path, name] = test.line ? test.line(files) : std::pair{std::wstring(test.fixedPath), std::wstring()};
+  const std::wstring path = test.line(files);
   const std::wstring address = test.notepad ? L"J\u00FCrgen M\u00FCller <mueller@example.com>" : L"Sales Team";
   const std::wstring greeting = test.notepad ? L"Gr\u00FC\u00DFe," : L"Dear all,";
   const std::wstring text = L"[ADDRESS]\r\n" + address + L"\r\n[SUBJECT]\r\nQuarterly figures\r\n[BODY]\r\n" +
@@ -392,10 +368,10 @@ void AttachmentTest(const AttachmentLine& test) {
   Scenario scenario{.standin = {.client = test.client},
                     .mail = wine_tests::Encoded(text, test.notepad ? CP_UTF8 : 1252)};
   std::optional<Attachment> attachment;
-  if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, name);
+  if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, test.found);
   if (test.outcome == Attached::Relative) {
     scenario.currentFolder = files.Folder();
-    attachment = FoundAttachment(files.Path(path), name);
+    attachment = FoundAttachment(files.Path(path), test.found);
   }
   const Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
@@ -422,7 +398,6 @@ const bool registered = AddCases({
                             {L"hard.mail.locked_by_another_program", LockedMailFile},
                             {L"hard.mail.deleted_while_open", DeletePending},
                             {L"hard.mail.read_fails_part_way", ReadFailsPartWay},
-                            {L"hard.tail.unc_to_no_server", UncPathToNoServer},
                             {L"hard.attachment.nul_inside_the_path", NulInAttachmentLine},
                         }) &&
                         AddRows(L"hard.mail.", MailCases(), MailTest) && AddRows(L"hard.tail.", kTailCases, TailTest) &&

@@ -29,16 +29,12 @@ const std::wstring& BinFolder() {
 
 std::wstring StandinFolder() { return BinFolder() + L"\\standins"; }
 
-std::wstring WorkFolder() {
-  wchar_t full[MAX_PATH * 2] = {};
-  GetFullPathNameW((BinFolder() + L"\\..\\e2e-work").c_str(), MAX_PATH * 2, full, nullptr);
-  return full;
-}
-
-// The case's folder in the work folder, which is made as needed.
+// The case's folder in the work folder, build/win64/e2e-work, which is made as needed.
 std::wstring CaseFolder(std::wstring_view caseName) {
-  CreateDirectoryW(WorkFolder().c_str(), nullptr);
-  return WorkFolder() + L"\\" + std::wstring(caseName);
+  wchar_t work[MAX_PATH * 2] = {};
+  GetFullPathNameW((BinFolder() + L"\\..\\e2e-work").c_str(), MAX_PATH * 2, work, nullptr);
+  CreateDirectoryW(work, nullptr);
+  return std::wstring(work) + L"\\" + std::wstring(caseName);
 }
 
 // The local stand-in servers the journal saw start: "server-start Notes local pid=N".
@@ -136,11 +132,9 @@ std::wstring BinPath(std::wstring_view name) { return BinFolder() + L"\\" + std:
 std::vector<std::wstring> ReadLines(const std::wstring& path) {
   std::vector<std::wstring> lines;
   const std::wstring text = wine_tests::FromUtf8(wine_tests::ReadBytes(path));
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find(L'\n', start), text.size());
+  for (std::size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+    end = std::min(text.find(L'\n', start), text.size());
     lines.push_back(text.substr(start, end - start));
-    start = end + 1;
   }
   return lines;
 }

@@ -165,18 +165,15 @@ void ClassMissing(const wchar_t* name, std::vector<std::wstring> classes) {
   ExpectEvents(result, expected);
 }
 
-std::vector<TestCase> NotesCases() {
-  return {
-      {L"notes.worked_example", [] { WorkedExample(ServerKind::Local); }},
-      {L"notes.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
-      {L"notes.window_minimized", [] { WindowCase(NotesWindowMode::Minimized); }},
-      {L"notes.window_absent", [] { WindowCase(NotesWindowMode::None); }},
-      {L"notes.class_missing_all", [] { ClassMissing(L"all", {}); }},
-      {L"notes.class_missing_workspace", [] { ClassMissing(L"workspace", {L"NotesSession"}); }},
-  };
-}
-
-const bool registered = AddCases(NotesCases()) && AddRows(L"notes.attachment_", kAttachmentCases, AttachmentTest) &&
+const bool registered = AddCases({
+                            {L"notes.worked_example", [] { WorkedExample(ServerKind::Local); }},
+                            {L"notes.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
+                            {L"notes.window_minimized", [] { WindowCase(NotesWindowMode::Minimized); }},
+                            {L"notes.window_absent", [] { WindowCase(NotesWindowMode::None); }},
+                            {L"notes.class_missing_all", [] { ClassMissing(L"all", {}); }},
+                            {L"notes.class_missing_workspace", [] { ClassMissing(L"workspace", {L"NotesSession"}); }},
+                        }) &&
+                        AddRows(L"notes.attachment_", kAttachmentCases, AttachmentTest) &&
                         AddRows(L"notes.fault_", FaultCases(), FaultTest);
 
 }  // namespace

@@ -100,15 +100,12 @@ void ClassMissing() {
   EXPECT_TRUE(result.journal.empty()) << L"no stand-in was started";
 }
 
-std::vector<TestCase> OutlookCases() {
-  return {
-      {L"outlook.worked_example", [] { WorkedExample(ServerKind::Local); }},
-      {L"outlook.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
-      {L"outlook.class_missing", ClassMissing},
-  };
-}
-
-const bool registered = AddCases(OutlookCases()) && AddRows(L"outlook.attachment_", kAttachmentCases, AttachmentTest) &&
+const bool registered = AddCases({
+                            {L"outlook.worked_example", [] { WorkedExample(ServerKind::Local); }},
+                            {L"outlook.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
+                            {L"outlook.class_missing", ClassMissing},
+                        }) &&
+                        AddRows(L"outlook.attachment_", kAttachmentCases, AttachmentTest) &&
                         AddRows(L"outlook.fault_", FaultCases(), FaultTest);
 
 }  // namespace
