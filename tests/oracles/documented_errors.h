@@ -78,11 +78,8 @@ inline constexpr std::array kDocumentedErrors = {
 
 // The box text for one of them: "Error: " + number + " " + text.
 inline std::u16string ErrorBox(const DocumentedError& error) {
-  std::u16string box = u"Error: ";
-  for (const char digit : std::to_string(error.number)) box += static_cast<char16_t>(digit);
-  box += u' ';
-  box += error.text;
-  return box;
+  const std::string number = std::to_string(error.number);
+  return u"Error: " + std::u16string(number.begin(), number.end()) + u" " + std::u16string(error.text);
 }
 
 }  // namespace oracles

@@ -1,7 +1,7 @@
 #include "reference_reader.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace oracles {
 namespace {
@@ -128,22 +128,14 @@ std::u16string ReferenceText(std::string_view bytes) {
 ReferenceFields ReferenceRead(std::string_view bytes) {
   const std::u16string text = ReferenceText(bytes);
   const bool carriageReturn = text.find(u'\r') != std::u16string::npos;
-  std::vector<std::u16string_view> lines;
   const std::u16string_view rest(text);
-  for (std::size_t start = 0; start < rest.size();) {
-    const std::size_t end = rest.find(carriageReturn ? u'\r' : u'\n', start);
-    if (end == std::u16string_view::npos) {
-      lines.push_back(rest.substr(start));
-      break;
-    }
-    lines.push_back(rest.substr(start, end - start));
-    start = end + 1;
-    if (carriageReturn && start < rest.size() && rest[start] == u'\n') ++start;
-  }
-
   ReferenceFields fields;
   std::u16string* section = nullptr;
-  for (const std::u16string_view line : lines) {
+  for (std::size_t start = 0; start < rest.size();) {
+    const std::size_t end = std::min(rest.find(carriageReturn ? u'\r' : u'\n', start), rest.size());
+    const std::u16string_view line = rest.substr(start, end - start);
+    start = end + 1;
+    if (carriageReturn && start < rest.size() && rest[start] == u'\n') ++start;
     if (line == u"[ADDRESS]") {
       section = &fields.address;
     } else if (line == u"[SUBJECT]") {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "expectations.h"
 #include "tables.h"
@@ -20,18 +21,14 @@ bool TurnedAway(const std::wstring& line) { return line.ends_with(L" [busy]"); }
 
 // The run as the client saw it once every turned-away attempt is left out,
 // and those attempts on their own.
-struct BusyRun {
-  Result result;
+struct BusyRun : TableRun {
   std::vector<std::wstring> turnedAway;
 };
 
-BusyRun Split(Result result) {
-  BusyRun run;
-  for (const std::wstring& line : result.journal) {
-    if (TurnedAway(line)) run.turnedAway.push_back(line);
-  }
-  std::erase_if(result.journal, TurnedAway);
-  run.result = std::move(result);
+BusyRun RunBusy(const CaseFiles& files, Client client, const Fault& fault) {
+  BusyRun run{RunWithFault(client, files, fault), {}};
+  std::ranges::copy_if(run.result.journal, std::back_inserter(run.turnedAway), TurnedAway);
+  std::erase_if(run.result.journal, TurnedAway);
   return run;
 }
 
@@ -44,28 +41,12 @@ void ExpectAttemptsAt(const BusyRun& run, const std::wstring& callLine, std::siz
   }
 }
 
-BusyRun RunBusy(const CaseFiles& files, Client client, const Fault& fault) {
-  Scenario scenario;
-  scenario.client = client;
-  scenario.mail = SimpleMail(files.Write(L"report.pdf", "%PDF-1.4 figures"));
-  scenario.faults = {fault};
-  return Split(Run(files, scenario));
-}
-
-CallTable TableFor(Client client, const CaseFiles& files) {
-  const Attachment attachment = FoundAttachment(files.Path(L"report.pdf"), L"report.pdf");
-  if (client == Client::Notes) {
-    return NotesTable(SimpleMessage(attachment));
-  }
-  return OutlookTable(SimpleMessage(attachment));
-}
-
 // A run the busy client only delayed: the message composed as usual.
 BusyRun RunDelayed(const std::wstring& caseName, Client client, const Fault& fault) {
   const CaseFiles files(caseName);
   BusyRun run = RunBusy(files, client, fault);
   SCOPED_TRACE(JournalText(run.result));
-  ExpectHandOff(run.result, TableFor(client, files));
+  ExpectHandOff(run.result, run.table);
   return run;
 }
 
@@ -81,12 +62,11 @@ void BusyAWhile(const ShortCase& test) {
   const Fault fault = MakeFault(test.target, Fault::Kind::BusyFor, 2000);
   const BusyRun run = RunBusy(files, test.client, fault);
   SCOPED_TRACE(JournalText(run.result));
-  const CallTable table = TableFor(test.client, files);
-  const std::size_t row = RowOf(table, fault);
-  EXPECT_TRUE(row < table.steps.size()) << L"the fault names a row of the table";
-  if (row >= table.steps.size()) return;
-  ExpectHandOff(run.result, table);
-  ExpectAttemptsAt(run, CallLine(table, row), 5);
+  const std::size_t row = RowOf(run.table, fault);
+  EXPECT_TRUE(row < run.table.steps.size()) << L"the fault names a row of the table";
+  if (row >= run.table.steps.size()) return;
+  ExpectHandOff(run.result, run.table);
+  ExpectAttemptsAt(run, CallLine(run.table, row), 5);
   EXPECT_GE(run.result.run.seconds, 2.0) << L"the program waited for the client";
   EXPECT_EQ(run.result.standinWindowsLeft, 1) << L"the composed message is on screen";
 }
@@ -98,15 +78,14 @@ void BusyTooLong(Client client, const std::wstring& target) {
   const Fault fault = MakeFault(target, Fault::Kind::BusyFor, 45000);
   const BusyRun run = RunBusy(files, client, fault);
   SCOPED_TRACE(JournalText(run.result));
-  const CallTable table = TableFor(client, files);
-  const std::size_t row = RowOf(table, fault);
-  EXPECT_TRUE(row < table.steps.size()) << L"the fault names a row of the table";
-  if (row >= table.steps.size()) return;
+  const std::size_t row = RowOf(run.table, fault);
+  EXPECT_TRUE(row < run.table.steps.size()) << L"the fault names a row of the table";
+  if (row >= run.table.steps.size()) return;
   // Not one attempt ran: the failing row shows only as turned-away attempts.
-  std::vector<std::wstring> expected = FailureEvents(table, row, fault);
-  std::erase(expected, CallLine(table, row) + L" -> *");
+  std::vector<std::wstring> expected = FailureEvents(run.table, row, fault);
+  std::erase(expected, CallLine(run.table, row) + L" -> *");
   ExpectEvents(run.result, expected);
-  ExpectAttemptsAt(run, CallLine(table, row), 50);
+  ExpectAttemptsAt(run, CallLine(run.table, row), 50);
   ExpectCriticalBox(run.result, client, GeneralMessage(kBusyHresult, SystemText(kBusyHresult)));
   ExpectCleanEnd(run.result, 4);
   // The client stays busy for 45 s: the box, and no message composed, show
@@ -143,8 +122,7 @@ void RejectedIsFinal() {
   const Fault fault = MakeFault(L"Subject", Fault::Kind::HResult, kRejectedHresult);
   const BusyRun run = RunBusy(files, Client::Outlook, fault);
   SCOPED_TRACE(JournalText(run.result));
-  const CallTable table = TableFor(Client::Outlook, files);
-  ExpectFailedAt(run.result, table, fault, Client::Outlook,
+  ExpectFailedAt(run.result, run.table, fault, Client::Outlook,
                  GeneralMessage(kRejectedHresult, SystemText(kRejectedHresult)));
 }
 

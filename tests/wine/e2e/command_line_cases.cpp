@@ -12,42 +12,31 @@ namespace {
 struct TailCase {
   const wchar_t* name;
   Client client;
-  // Builds the tail from the path of an existing mail file.
-  std::wstring (*tail)(const CaseFiles& files, const std::wstring& mailPath);
+  // Writes what the case needs and gives the tail; the run writes the worked example as mail.txt.
+  std::wstring (*tail)(const CaseFiles& files);
 };
 
 constexpr TailCase kQuietCases[] = {
-    {L"empty_quotes", Client::Notes, [](const CaseFiles&, const std::wstring&) { return std::wstring(L"\"\""); }},
+    {L"empty_quotes", Client::Notes, [](const CaseFiles&) { return std::wstring(L"\"\""); }},
     {L"blank_after_closing_quote", Client::Notes,
-     [](const CaseFiles&, const std::wstring& mail) { return L"\"" + mail + L"\" "; }},
+     [](const CaseFiles& files) { return L"\"" + files.Path(L"mail.txt") + L"\" "; }},
     {L"two_quoted_paths", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring& mail) {
-       return L"\"" + mail + L"\" \"" + files.Write(L"second.txt", "[BODY]\r\n") + L"\"";
+     [](const CaseFiles& files) {
+       return L"\"" + files.Path(L"mail.txt") + L"\" \"" + files.Write(L"second.txt", "[BODY]\r\n") + L"\"";
      }},
-    {L"blanks_only", Client::Notes, [](const CaseFiles&, const std::wstring&) { return std::wstring(L"   "); }},
+    {L"blanks_only", Client::Notes, [](const CaseFiles&) { return std::wstring(L"   "); }},
     {L"two_paths", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring& mail) {
-       return mail + L" " + files.Write(L"second.txt", "[BODY]\r\n");
-     }},
-    {L"missing_file_quorvel", Client::Notes,
-     [](const CaseFiles& files, const std::wstring&) { return files.Path(L"missing.txt"); }},
-    {L"missing_file_zembrik", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring&) { return files.Path(L"missing.txt"); }},
-    {L"folder_path", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring&) { return files.MakeFolder(L"mail.d"); }},
+     [](const CaseFiles& files) { return files.Path(L"mail.txt") + L" " + files.Write(L"second.txt", "[BODY]\r\n"); }},
+    {L"missing_file_quorvel", Client::Notes, [](const CaseFiles& files) { return files.Path(L"missing.txt"); }},
+    {L"missing_file_zembrik", Client::Outlook, [](const CaseFiles& files) { return files.Path(L"missing.txt"); }},
+    {L"folder_path", Client::Outlook, [](const CaseFiles& files) { return files.MakeFolder(L"mail.d"); }},
     {L"hidden_mail_file", Client::Outlook,
-     [](const CaseFiles& files, const std::wstring&) {
-       return files.WriteHidden(L"hidden.txt", "[SUBJECT]\r\nx\r\n");
-     }},
+     [](const CaseFiles& files) { return files.WriteHidden(L"hidden.txt", "[SUBJECT]\r\nx\r\n"); }},
 };
 
 void QuietTest(const TailCase& test) {
   const CaseFiles files(std::wstring(L"cmdline.") + test.name);
-  Scenario scenario;
-  scenario.client = test.client;
-  scenario.mail = kWorkedExample;
-  scenario.tail = test.tail(files, files.Path(L"mail.txt"));
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, test.client, kWorkedExample, test.tail(files));
   SCOPED_TRACE(JournalText(result));
   ExpectQuietEnd(result);
 }
@@ -69,30 +58,19 @@ constexpr BlankPathCase kBlankPathCases[] = {
 void PathWithBlanks(const BlankPathCase& test) {
   const CaseFiles files(std::wstring(L"cmdline.") + test.name);
   files.MakeFolder(L"Anna Berg");
-  Scenario scenario;
-  scenario.client = test.client;
-  scenario.mail = std::nullopt;
   const std::wstring path = files.Write(L"Anna Berg\\order  4711.txt", kWorkedExample);
-  scenario.tail = test.quoted ? L"\"" + path + L"\"" : path;
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, test.client, std::nullopt, test.quoted ? L"\"" + path + L"\"" : path);
   SCOPED_TRACE(JournalText(result));
-  ExpectHandOff(result, test.client == Client::Notes ? NotesTable(kWorkedMessage) : OutlookTable(kWorkedMessage));
+  ExpectHandOff(result, TableOf(test.client, kWorkedMessage));
 }
 
 // A wildcard path passes the lookup, and opening it fails.
 void UnreadableMailFile(Client client) {
   const CaseFiles files(std::wstring(L"cmdline.unreadable_mail_file_") + ProgramName(client));
-  Scenario scenario;
-  scenario.client = client;
-  scenario.mail = kWorkedExample;
-  scenario.tail = files.Path(L"mai?.t*");
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, client, kWorkedExample, files.Path(L"mai?.t*"));
   SCOPED_TRACE(JournalText(result));
   // CreateFileW refuses a name with wildcards: ERROR_INVALID_NAME, run-time error 52.
-  ExpectCriticalBox(result, client, GeneralMessage(oracles::errors::BadFileName));
-  EXPECT_TRUE(result.run.ended) << L"the program ended by itself";
-  EXPECT_EQ(result.run.exitCode, 1) << L"exit code";
-  EXPECT_TRUE(result.journal.empty()) << L"no mail client was started";
+  ExpectReaderFailure(result, client, GeneralMessage(oracles::errors::BadFileName));
 }
 
 // MailFileCheck as a batch job runs it, through cmd /c with its report in a

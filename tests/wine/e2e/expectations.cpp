@@ -107,6 +107,12 @@ std::vector<std::wstring> Events(const CallTable& table, const std::vector<Step>
   return events;
 }
 
+void ExpectNoBox(const Result& result) {
+  for (const MessageBoxSeen& box : result.run.boxes) {
+    ADD_FAILURE() << L"unexpected box: " + box.title + L": " + box.text;
+  }
+}
+
 }  // namespace
 
 std::vector<std::wstring> SuccessEvents(const CallTable& table) { return Events(table, table.steps, nullptr); }
@@ -135,12 +141,6 @@ void ExpectEvents(const Result& result, const std::vector<std::wstring>& expecte
     }
   }
   EXPECT_EQ(actual, matched) << L"calls the stand-in received";
-}
-
-void ExpectNoBox(const Result& result) {
-  for (const MessageBoxSeen& box : result.run.boxes) {
-    ADD_FAILURE() << L"unexpected box: " + box.title + L": " + box.text;
-  }
 }
 
 void ExpectCriticalBox(const Result& result, Client client, const std::wstring& text) {
@@ -184,6 +184,13 @@ void ExpectQuietEnd(const Result& result) {
   EXPECT_TRUE(result.journal.empty()) << L"no mail client was started";
 }
 
+void ExpectReaderFailure(const Result& result, Client client, const std::wstring& message) {
+  ExpectCriticalBox(result, client, message);
+  EXPECT_TRUE(result.run.ended) << L"the program ended by itself";
+  EXPECT_EQ(result.run.exitCode, 1) << L"exit code";
+  EXPECT_TRUE(result.journal.empty()) << L"no mail client was started";
+}
+
 std::wstring GeneralMessage(long number, const std::wstring& description) {
   return L"Error: " + std::to_wstring(number) + L" " + description;
 }
@@ -192,14 +199,12 @@ std::wstring GeneralMessage(const oracles::DocumentedError& error) { return ToWi
 
 standins::Fault MakeFault(std::wstring target, standins::Fault::Kind kind, long number,
                           std::optional<std::wstring> description, int occurrence) {
-  standins::Fault fault;
-  fault.target = std::move(target);
-  fault.kind = kind;
-  fault.number = number;
-  fault.occurrence = occurrence;
-  fault.hasDescription = description.has_value();
-  fault.description = description.value_or(L"");
-  return fault;
+  return {.target = std::move(target),
+          .occurrence = occurrence,
+          .kind = kind,
+          .number = number,
+          .hasDescription = description.has_value(),
+          .description = description.value_or(L"")};
 }
 
 std::wstring JournalText(const std::vector<std::wstring>& journal) {

@@ -40,7 +40,6 @@ std::wstring CallLine(const CallTable& table, std::size_t step);
 // Expected lines that end in "*" match any line that starts with the rest.
 void ExpectEvents(const Result& result, const std::vector<std::wstring>& expected);
 
-void ExpectNoBox(const Result& result);
 // Exactly one box: OK only, the program's name as title, the critical icon.
 void ExpectCriticalBox(const Result& result, Client client, const std::wstring& text);
 // The run ended by itself, inside the harness's bound for a hang, with this
@@ -59,6 +58,8 @@ void ExpectHandOff(const Result& result, const CallTable& table);
 
 // A run that found no mail file: no box, no mail client, exit code 2.
 void ExpectQuietEnd(const Result& result);
+// The reader failed: one critical box, exit code 1, no mail client started.
+void ExpectReaderFailure(const Result& result, Client client, const std::wstring& message);
 
 // What COM gives for a call whose server process died: RPC_S_CALL_FAILED.
 inline constexpr long kServerDiedHresult = static_cast<long>(0x800706BEu);

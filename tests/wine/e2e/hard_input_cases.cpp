@@ -13,6 +13,7 @@
 
 #include "expectations.h"
 #include "journal_text.h"
+#include "long_paths.h"
 #include "platform/win32/owners.h"
 #include "platform/win32/wide_text.h"
 #include "reference_reader.h"
@@ -27,51 +28,27 @@ using standins::Fault;
 using oracles::ReferenceFields;
 using oracles::ReferenceRead;
 
-// A fixed sequence of pseudo-random bytes, the same on every run.
-class Bytes {
- public:
-  unsigned char Next() {
-    state_ = state_ * 1103515245u + 12345u;
-    return static_cast<unsigned char>(state_ >> 16);
-  }
-
- private:
-  std::uint32_t state_ = 20240917u;
-};
-
-// The reader failed: one critical box, exit code 1, no client started.
-void ExpectReaderFailure(const Result& result, Client client, const std::wstring& message) {
-  ExpectCriticalBox(result, client, message);
-  EXPECT_TRUE(result.run.ended) << L"the program ended by itself";
-  EXPECT_EQ(result.run.exitCode, 1) << L"exit code";
-  EXPECT_TRUE(result.journal.empty()) << L"no mail client was started";
-}
-
 const std::wstring kBadFileName = GeneralMessage(oracles::errors::BadFileName);
 const std::wstring kPermissionDenied = GeneralMessage(oracles::errors::PermissionDenied);
-
-Result RunWith(const CaseFiles& files, Client client, std::optional<std::string> mail,
-               std::optional<std::wstring> tail) {
-  Scenario scenario;
-  scenario.client = client;
-  scenario.mail = std::move(mail);
-  scenario.tail = std::move(tail);
-  return Run(files, scenario);
-}
 
 // ---------------------------------------------------------------- mail files
 
 // Markers among runs of arbitrary bytes, CR, LF and NUL included.
 std::string Garbage() {
   static constexpr const char* kMarkers[] = {"[ADDRESS]", "[SUBJECT]", "[BODY]", "[ATTACHMENT]"};
-  Bytes random;
+  // A fixed sequence of pseudo-random bytes, the same on every run.
+  std::uint32_t state = 20240917u;
+  const auto random = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<unsigned char>(state >> 16);
+  };
   std::string bytes;
   for (int run = 0; run < 400; ++run) {
-    const int length = random.Next() + random.Next();
-    for (int i = 0; i < length; ++i) bytes += static_cast<char>(random.Next());
+    const int length = random() + random();
+    for (int i = 0; i < length; ++i) bytes += static_cast<char>(random());
     bytes += "\r\n";
-    bytes += kMarkers[random.Next() % 4];
-    bytes += random.Next() % 2 == 0 ? "\r" : "\r\n";
+    bytes += kMarkers[random() % 4];
+    bytes += random() % 2 == 0 ? "\r" : "\r\n";
   }
   return bytes;
 }
@@ -136,7 +113,7 @@ void MailTest(const MailCase& test) {
   const ReferenceFields fields = test.fields.value_or(ReferenceRead(bytes));
   // No attachment line of these names a file: the lookup skips it.
   const Message item{.subject = fields.subject, .address = fields.address, .body = fields.body};
-  const Result result = RunWith(files, Client::Outlook, bytes, std::nullopt);
+  const Result result = Run(files, Client::Outlook, bytes);
   SCOPED_TRACE(JournalText(result));
   ExpectHandOff(result, OutlookTable(item));
 }
@@ -171,7 +148,7 @@ void HugeBody() {
       }
     }
   }
-  const Result result = RunWith(files, Client::Outlook, std::nullopt, std::nullopt);
+  const Result result = Run(files, Client::Outlook, std::nullopt);
   DeleteFileW(path.c_str());
   SCOPED_TRACE(JournalText(result));
   std::vector<std::wstring> events = SuccessEvents(OutlookTable({.subject = u"Large", .address = u"all@example.com"}));
@@ -187,7 +164,7 @@ void LockedMailFile() {
   const std::wstring path = files.Write(L"mail.txt", kWorkedExample);
   UniqueHandle lock(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   EXPECT_TRUE(lock.Valid()) << L"the file was opened without sharing";
-  const Result result = RunWith(files, Client::Notes, std::nullopt, std::nullopt);
+  const Result result = Run(files, Client::Notes, std::nullopt);
   SCOPED_TRACE(JournalText(result));
   ExpectReaderFailure(result, Client::Notes, kPermissionDenied);
 }
@@ -202,7 +179,7 @@ void DeletePending() {
   EXPECT_TRUE(holder.Valid() &&
               SetFileInformationByHandle(holder.Get(), FileDispositionInfo, &disposition, sizeof disposition))
       << L"the file was marked for deletion";
-  const Result result = RunWith(files, Client::Outlook, std::nullopt, std::nullopt);
+  const Result result = Run(files, Client::Outlook, std::nullopt);
   SCOPED_TRACE(JournalText(result));
   ExpectReaderFailure(result, Client::Outlook, kPermissionDenied);
 }
@@ -224,7 +201,7 @@ void ReadFailsPartWay() {
   EXPECT_TRUE(holder.Valid() &&
               LockFileEx(holder.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &range))
       << L"a range of the file was locked";
-  const Result result = RunWith(files, Client::Outlook, std::nullopt, std::nullopt);
+  const Result result = Run(files, Client::Outlook, std::nullopt);
   UnlockFileEx(holder.Get(), 0, 4096, 0, &range);
   SCOPED_TRACE(JournalText(result));
   if (!result.run.boxes.empty()) {
@@ -250,12 +227,7 @@ std::wstring MissingDrive() {
 // A path of more than 260 characters to an existing file, made through the
 // \\?\ form so that making it does not depend on what is tested.
 std::wstring LongPath(const CaseFiles& files, const std::wstring& name, std::string_view bytes) {
-  std::wstring folder = files.Folder();
-  while (folder.size() < 300) {
-    folder += L"\\a-folder-name-of-forty-characters-long-x";
-    CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
-  }
-  const std::wstring path = folder + L"\\" + name;
+  const std::wstring path = wine_tests::MakeLongFolder(files.Folder()) + L"\\" + name;
   wine_tests::WriteBytes(L"\\\\?\\" + path, bytes);
   return path;
 }
@@ -272,11 +244,7 @@ struct TailCase {
 
 constexpr TailCase kTailCases[] = {
     {L"system_file", Client::Outlook,
-     [](const CaseFiles& files) {
-       const std::wstring path = files.Write(L"system.txt", kWorkedExample);
-       SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_SYSTEM);
-       return path;
-     },
+     [](const CaseFiles& files) { return files.Write(L"system.txt", kWorkedExample, FILE_ATTRIBUTE_SYSTEM); },
      Outcome::Quiet},
     {L"wildcards_matching_several", Client::Outlook,
      [](const CaseFiles& files) {
@@ -296,6 +264,9 @@ constexpr TailCase kTailCases[] = {
      Outcome::HandOff},
     {L"missing_drive", Client::Outlook, [](const CaseFiles&) { return MissingDrive() + L"\\jobs\\mail.txt"; },
      Outcome::Quiet},
+    // A server that does not exist names no file: a quiet end, in bounded time.
+    {L"unc_to_no_server", Client::Outlook,
+     [](const CaseFiles&) { return std::wstring(L"\\\\qz-no-such-server\\jobs\\mail.txt"); }, Outcome::Quiet},
     {L"characters_windows_forbids", Client::Outlook, [](const CaseFiles& files) { return files.Path(L"mail|<>.txt"); },
      Outcome::Quiet},
     {L"quote_inside_the_name", Client::Outlook, [](const CaseFiles& files) { return files.Path(L"mail\".txt"); },
@@ -311,15 +282,11 @@ constexpr TailCase kTailCases[] = {
 void TailTest(const TailCase& test) {
   const CaseFiles files(std::wstring(L"hard.tail.") + test.name);
   files.Write(L"mail.txt", kWorkedExample);
-  const Result result = RunWith(files, test.client, std::nullopt, test.tail(files));
+  const Result result = Run(files, test.client, std::nullopt, test.tail(files));
   SCOPED_TRACE(JournalText(result));
   switch (test.outcome) {
     case Outcome::HandOff:
-      if (test.client == Client::Outlook) {
-        ExpectHandOff(result, OutlookTable(kWorkedMessage));
-      } else {
-        ExpectHandOff(result, NotesTable(kWorkedMessage));
-      }
+      ExpectHandOff(result, TableOf(test.client, kWorkedMessage));
       break;
     case Outcome::Quiet:
       ExpectQuietEnd(result);
@@ -328,14 +295,6 @@ void TailTest(const TailCase& test) {
       ExpectReaderFailure(result, test.client, kBadFileName);
       break;
   }
-}
-
-// A server that does not exist names no file: a quiet end, in bounded time.
-void UncPathToNoServer() {
-  const CaseFiles files(L"hard.tail.unc_to_no_server");
-  const Result result = RunWith(files, Client::Outlook, std::nullopt, L"\\\\qz-no-such-server\\jobs\\mail.txt");
-  SCOPED_TRACE(JournalText(result));
-  ExpectQuietEnd(result);
 }
 
 // ------------------------------------------------------------- attachments
@@ -347,95 +306,79 @@ enum class Attached { Yes, SkippedSilently, Relative };
 struct AttachmentLine {
   const wchar_t* name;
   Client client;
-  // Gives the attachment line; the attachment's file name where one is attached.
-  // Null: the line is fixedPath, which names nothing written here.
-  std::pair<std::wstring, std::wstring> (*line)(const CaseFiles& files);
+  // Writes what the case needs and gives the attachment line.
+  std::wstring (*line)(const CaseFiles& files);
   Attached outcome;
+  // The file name the lookup finds where one is attached.
+  const wchar_t* found = L"";
   // Test.txt as Notepad saves it after an edit: UTF-8 without mark, with
   // umlauts in the address and the greeting. Otherwise Windows-1252.
   bool notepad = false;
-  const wchar_t* fixedPath = nullptr;
 };
 
+constexpr wchar_t kWesternEuropeanName[] = L"Bestellung-M\u00FCller-\u20AC.pdf";
 // The attachment as Notepad users name it, with umlauts and a sharp s.
-std::pair<std::wstring, std::wstring> UmlautNamedFile(const CaseFiles& files) {
-  const std::wstring name = L"Gr\u00F6\u00DFe \u00FC.pdf";
-  return std::pair{files.Write(name, "%PDF-1.4"), name};
-}
+constexpr wchar_t kUmlautName[] = L"Gr\u00F6\u00DFe \u00FC.pdf";
+
+std::wstring UmlautNamedFile(const CaseFiles& files) { return files.Write(kUmlautName, "%PDF-1.4"); }
 
 constexpr AttachmentLine kAttachmentLines[] = {
     {L"system_file", Client::Outlook,
-     [](const CaseFiles& files) {
-       const std::wstring path = files.Write(L"report.pdf", "%PDF-1.4");
-       SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_SYSTEM);
-       return std::pair{path, std::wstring()};
-     },
+     [](const CaseFiles& files) { return files.Write(L"report.pdf", "%PDF-1.4", FILE_ATTRIBUTE_SYSTEM); },
      Attached::SkippedSilently},
-    {L"device_nul", Client::Outlook, nullptr, Attached::SkippedSilently, false, L"NUL"},
-    {L"device_com1_in_a_folder", Client::Notes,
-     [](const CaseFiles& files) {
-       return std::pair{files.Path(L"COM1.pdf"), std::wstring()};
-     },
+    {L"device_nul", Client::Outlook, [](const CaseFiles&) { return std::wstring(L"NUL"); }, Attached::SkippedSilently},
+    {L"device_com1_in_a_folder", Client::Notes, [](const CaseFiles& files) { return files.Path(L"COM1.pdf"); },
      Attached::SkippedSilently},
-    {L"named_pipe", Client::Outlook, nullptr, Attached::SkippedSilently, false, L"\\\\.\\pipe\\qz-no-such-pipe"},
+    {L"named_pipe", Client::Outlook, [](const CaseFiles&) { return std::wstring(L"\\\\.\\pipe\\qz-no-such-pipe"); },
+     Attached::SkippedSilently},
     {L"longer_than_260", Client::Notes,
-     [](const CaseFiles& files) {
-       return std::pair{LongPath(files, L"report.pdf", "%PDF-1.4"), std::wstring(L"report.pdf")};
-     },
-     Attached::Yes},
-    {L"missing_drive", Client::Outlook,
-     [](const CaseFiles&) {
-       return std::pair{MissingDrive() + L"\\report.pdf", std::wstring()};
-     },
+     [](const CaseFiles& files) { return LongPath(files, L"report.pdf", "%PDF-1.4"); }, Attached::Yes, L"report.pdf"},
+    {L"missing_drive", Client::Outlook, [](const CaseFiles&) { return MissingDrive() + L"\\report.pdf"; },
      Attached::SkippedSilently},
-    {L"unc_to_no_server", Client::Outlook, nullptr, Attached::SkippedSilently, false,
-     L"\\\\qz-no-such-server\\share\\report.pdf"},
+    {L"unc_to_no_server", Client::Outlook,
+     [](const CaseFiles&) { return std::wstring(L"\\\\qz-no-such-server\\share\\report.pdf"); },
+     Attached::SkippedSilently},
     {L"western_european_name", Client::Notes,
-     [](const CaseFiles& files) {
-       const std::wstring name = L"Bestellung-M\u00FCller-\u20AC.pdf";
-       return std::pair{files.Write(name, "%PDF-1.4"), name};
-     },
-     Attached::Yes},
+     [](const CaseFiles& files) { return files.Write(kWesternEuropeanName, "%PDF-1.4"); }, Attached::Yes,
+     kWesternEuropeanName},
     {L"relative_quorvel", Client::Notes,
      [](const CaseFiles& files) {
        files.MakeFolder(L"jobs");
        files.Write(L"jobs\\report.pdf", "%PDF-1.4");
-       return std::pair{std::wstring(L"jobs\\report.pdf"), std::wstring(L"report.pdf")};
+       return std::wstring(L"jobs\\report.pdf");
      },
-     Attached::Relative},
+     Attached::Relative, L"report.pdf"},
     {L"relative_zembrik", Client::Outlook,
      [](const CaseFiles& files) {
        files.Write(L"report.pdf", "%PDF-1.4");
-       return std::pair{std::wstring(L"report.pdf"), std::wstring(L"report.pdf")};
+       return std::wstring(L"report.pdf");
      },
-     Attached::Relative},
-    {L"notepad_utf8_quorvel", Client::Notes, UmlautNamedFile, Attached::Yes, true},
-    {L"notepad_utf8_zembrik", Client::Outlook, UmlautNamedFile, Attached::Yes, true},
+     Attached::Relative, L"report.pdf"},
+    {L"notepad_utf8_quorvel", Client::Notes, UmlautNamedFile, Attached::Yes, kUmlautName, true},
+    {L"notepad_utf8_zembrik", Client::Outlook, UmlautNamedFile, Attached::Yes, kUmlautName, true},
 };
 
 void AttachmentTest(const AttachmentLine& test) {
   const CaseFiles files(std::wstring(L"hard.attachment.") + test.name);
-  const auto [path, name] = test.line ? test.line(files) : std::pair{std::wstring(test.fixedPath), std::wstring()};
+  const std::wstring path = test.line(files);
   const std::wstring address = test.notepad ? L"J\u00FCrgen M\u00FCller <mueller@example.com>" : L"Sales Team";
   const std::wstring greeting = test.notepad ? L"Gr\u00FC\u00DFe," : L"Dear all,";
   const std::wstring text = L"[ADDRESS]\r\n" + address + L"\r\n[SUBJECT]\r\nQuarterly figures\r\n[BODY]\r\n" +
                             greeting + L"\r\n\r\nthe figures are attached.\r\n[ATTACHMENT]\r\n" + path + L"\r\n";
-  Scenario scenario;
-  scenario.client = test.client;
-  scenario.mail = wine_tests::Encoded(text, test.notepad ? CP_UTF8 : 1252);
+  Scenario scenario{.standin = {.client = test.client},
+                    .mail = wine_tests::Encoded(text, test.notepad ? CP_UTF8 : 1252)};
   std::optional<Attachment> attachment;
-  if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, name);
+  if (test.outcome == Attached::Yes) attachment = FoundAttachment(path, test.found);
   if (test.outcome == Attached::Relative) {
     scenario.currentFolder = files.Folder();
-    attachment = FoundAttachment(files.Path(path), name);
+    attachment = FoundAttachment(files.Path(path), test.found);
   }
   const Result result = Run(files, scenario);
   SCOPED_TRACE(JournalText(result));
   Message message = SimpleMessage(attachment);
   message.address = platform::win32::FromWide(address);
   message.body = platform::win32::FromWide(greeting + L"\r\rthe figures are attached.\r");
-  const CallTable table = test.client == Client::Outlook ? OutlookTable(message) : NotesTable(message);
-  ExpectHandOff(result, table);
+  ExpectHandOff(result, TableOf(test.client, message));
 }
 
 // A NUL in the attachment line would cut the path short: the lookup fails.
@@ -443,7 +386,7 @@ void NulInAttachmentLine() {
   const CaseFiles files(L"hard.attachment.nul_inside_the_path");
   const std::wstring report = files.Write(L"report.pdf", "%PDF-1.4");
   const std::string mail = SimpleMail(report) + "[ATTACHMENT]\r\n" + Narrow(report) + std::string("\0.exe\r\n", 7);
-  const Result result = RunWith(files, Client::Outlook, mail, std::nullopt);
+  const Result result = Run(files, Client::Outlook, mail);
   SCOPED_TRACE(JournalText(result));
   // The lookup is not seen across processes: what had been made is released.
   const CallTable table = OutlookTable(SimpleMessage(FoundAttachment(report, L"report.pdf")));
@@ -455,7 +398,6 @@ const bool registered = AddCases({
                             {L"hard.mail.locked_by_another_program", LockedMailFile},
                             {L"hard.mail.deleted_while_open", DeletePending},
                             {L"hard.mail.read_fails_part_way", ReadFailsPartWay},
-                            {L"hard.tail.unc_to_no_server", UncPathToNoServer},
                             {L"hard.attachment.nul_inside_the_path", NulInAttachmentLine},
                         }) &&
                         AddRows(L"hard.mail.", MailCases(), MailTest) && AddRows(L"hard.tail.", kTailCases, TailTest) &&

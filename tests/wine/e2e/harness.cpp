@@ -29,16 +29,12 @@ const std::wstring& BinFolder() {
 
 std::wstring StandinFolder() { return BinFolder() + L"\\standins"; }
 
-std::wstring WorkFolder() {
-  wchar_t full[MAX_PATH * 2] = {};
-  GetFullPathNameW((BinFolder() + L"\\..\\e2e-work").c_str(), MAX_PATH * 2, full, nullptr);
-  return full;
-}
-
-// The case's folder in the work folder, which is made as needed.
+// The case's folder in the work folder, build/win64/e2e-work, which is made as needed.
 std::wstring CaseFolder(std::wstring_view caseName) {
-  CreateDirectoryW(WorkFolder().c_str(), nullptr);
-  return WorkFolder() + L"\\" + std::wstring(caseName);
+  wchar_t work[MAX_PATH * 2] = {};
+  GetFullPathNameW((BinFolder() + L"\\..\\e2e-work").c_str(), MAX_PATH * 2, work, nullptr);
+  CreateDirectoryW(work, nullptr);
+  return std::wstring(work) + L"\\" + std::wstring(caseName);
 }
 
 // The local stand-in servers the journal saw start: "server-start Notes local pid=N".
@@ -51,6 +47,23 @@ std::vector<DWORD> LocalServers(const std::vector<std::wstring>& journal) {
       processes.push_back(static_cast<DWORD>(std::wcstoul(line.c_str() + pid + 4, nullptr, 10)));
   }
   return processes;
+}
+
+// What the stand-in servers of the journal show, into the result.
+void ReadStandinWindows(const std::vector<std::wstring>& journal, Result& result) {
+  const HWND front = GetForegroundWindow();
+  DWORD frontProcess = 0;
+  GetWindowThreadProcessId(front, &frontProcess);
+  result.foreground = L"\"" + WindowClass(front) + L"\" of pid " + std::to_wstring(frontProcess);
+  for (const DWORD processId : LocalServers(journal)) {
+    for (const HWND window : TopLevelWindowsOf(processId)) {
+      if (WindowClass(window) == standins::kMessageWindowClass && IsWindowVisible(window)) ++result.standinWindowsLeft;
+      if (WindowClass(window) != L"NOTES") continue;
+      result.notesWindowFound = true;
+      result.notesWindowMaximized = IsZoomed(window) != FALSE;
+      result.notesWindowInFront = front == window || GetWindow(front, GW_OWNER) == window;
+    }
+  }
 }
 
 bool IsStandinWindow(HWND window) {
@@ -119,11 +132,9 @@ std::wstring BinPath(std::wstring_view name) { return BinFolder() + L"\\" + std:
 std::vector<std::wstring> ReadLines(const std::wstring& path) {
   std::vector<std::wstring> lines;
   const std::wstring text = wine_tests::FromUtf8(wine_tests::ReadBytes(path));
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find(L'\n', start), text.size());
+  for (std::size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+    end = std::min(text.find(L'\n', start), text.size());
     lines.push_back(text.substr(start, end - start));
-    start = end + 1;
   }
   return lines;
 }
@@ -163,24 +174,6 @@ StandinSession::~StandinSession() { End(); }
 
 std::vector<std::wstring> StandinSession::Journal() const { return ReadLines(journalPath_); }
 
-StandinWindows StandinSession::Windows() const {
-  StandinWindows windows;
-  const HWND front = GetForegroundWindow();
-  DWORD frontProcess = 0;
-  GetWindowThreadProcessId(front, &frontProcess);
-  windows.foreground = L"\"" + WindowClass(front) + L"\" of pid " + std::to_wstring(frontProcess);
-  for (const DWORD processId : LocalServers(Journal())) {
-    for (const HWND window : TopLevelWindowsOf(processId)) {
-      if (WindowClass(window) == standins::kMessageWindowClass && IsWindowVisible(window)) ++windows.messageWindows;
-      if (WindowClass(window) != L"NOTES") continue;
-      windows.notesWindowFound = true;
-      windows.notesWindowMaximized = IsZoomed(window) != FALSE;
-      windows.notesWindowInFront = front == window || GetWindow(front, GW_OWNER) == window;
-    }
-  }
-  return windows;
-}
-
 std::vector<std::wstring> StandinSession::End() {
   if (ended_) return {};
   ended_ = true;
@@ -192,22 +185,21 @@ std::vector<std::wstring> StandinSession::End() {
 Result Run(const CaseFiles& files, const Scenario& scenario) {
   Result result;
   if (scenario.mail) files.Write(L"mail.txt", *scenario.mail);
-  StandinSession standin(files, scenario);
+  StandinSession standin(files, scenario.standin);
   if (!standin.Registered()) result.cleanupProblems.push_back(L"could not set the stand-in up");
 
-  const std::wstring program = ProgramPath(scenario.client);
+  const std::wstring program = ProgramPath(scenario.standin.client);
   result.run = RunProgram(program, L"\"" + program + L"\" " + scenario.tail.value_or(files.Path(L"mail.txt")),
                           kProgramTimeout, scenario.currentFolder ? scenario.currentFolder->c_str() : nullptr);
 
-  const StandinWindows windows = standin.Windows();
-  result.notesWindowFound = windows.notesWindowFound;
-  result.notesWindowMaximized = windows.notesWindowMaximized;
-  result.notesWindowInFront = windows.notesWindowInFront;
-  result.foreground = windows.foreground;
-  result.standinWindowsLeft = windows.messageWindows;
+  ReadStandinWindows(standin.Journal(), result);
   for (std::wstring& problem : standin.End()) result.cleanupProblems.push_back(std::move(problem));
   result.journal = standin.Journal();
   return result;
+}
+
+Result Run(const CaseFiles& files, Client client, std::optional<std::string> mail, std::optional<std::wstring> tail) {
+  return Run(files, {.standin = {.client = client}, .mail = std::move(mail), .tail = std::move(tail)});
 }
 
 bool WaitForMessageWindow() {

@@ -31,23 +31,14 @@ class CaseFiles : public wine_tests::ScratchFolder {
 struct StandinSetup {
   Client client = Client::Notes;
   standins::NotesWindowMode notesWindow = standins::NotesWindowMode::Normal;
-  std::vector<standins::Fault> faults;
+  std::vector<standins::Fault> faults{};
   // The classes registered; nullopt: all of the client's classes.
-  std::optional<std::vector<std::wstring>> classes;
+  std::optional<std::vector<std::wstring>> classes{};
   // A process of its own, as Notes and Outlook are. In process only where
   // the journal must see the arguments as the program passed them, before
   // Wine's marshalling (the worked examples: Notes' null CopyTo), or where a
   // benchmark times the first call in the program's own process.
   standins::ServerKind server = standins::ServerKind::Local;
-};
-
-// What the stand-ins show on screen.
-struct StandinWindows {
-  bool notesWindowFound = false;
-  bool notesWindowMaximized = false;
-  bool notesWindowInFront = false;  // it, or a window it owns, is the foreground window
-  std::wstring foreground;          // the foreground window's class and process, for messages
-  int messageWindows = 0;           // composed messages on screen
 };
 
 // The stand-ins' registration and settings file are one per Wine prefix:
@@ -79,7 +70,6 @@ class StandinSession {
 
   bool Registered() const { return lock_ != nullptr && registered_; }
   std::vector<std::wstring> Journal() const;
-  StandinWindows Windows() const;
   // Problems met on the way out: a stand-in that did not end.
   std::vector<std::wstring> End();
 
@@ -92,28 +82,33 @@ class StandinSession {
 };
 
 // A case in command-line mode: the stand-in, the mail file and the tail.
-struct Scenario : StandinSetup {
+struct Scenario {
+  StandinSetup standin{};
   // The mail file's bytes, written as mail.txt; nullopt: the case wrote its own.
-  std::optional<std::string> mail;
+  std::optional<std::string> mail{};
   // The command-line tail; nullopt: the path of mail.txt.
-  std::optional<std::wstring> tail;
+  std::optional<std::wstring> tail{};
   // The program's current folder; nullopt: the driver's.
-  std::optional<std::wstring> currentFolder;
+  std::optional<std::wstring> currentFolder{};
 };
 
 struct Result {
   ProgramRun run;
   std::vector<std::wstring> journal;  // every line the stand-ins wrote
-  bool notesWindowFound = false;      // when the program had ended
+  // What the stand-ins showed on screen when the program had ended.
+  bool notesWindowFound = false;
   bool notesWindowMaximized = false;
-  bool notesWindowInFront = false;
-  std::wstring foreground;
-  int standinWindowsLeft = 0;  // composed messages on screen when the program had ended
+  bool notesWindowInFront = false;  // it, or a window it owns, is the foreground window
+  std::wstring foreground;          // the foreground window's class and process, for messages
+  int standinWindowsLeft = 0;       // composed messages
   std::vector<std::wstring> cleanupProblems;
 };
 
 // Sets the stand-in up, runs the program with the tail, and ends the stand-in.
 Result Run(const CaseFiles& files, const Scenario& scenario);
+// The same for client's stand-in as it comes, with the mail file and tail of a Scenario.
+Result Run(const CaseFiles& files, Client client, std::optional<std::string> mail,
+           std::optional<std::wstring> tail = std::nullopt);
 
 // The programs and stand-ins, beside this driver.
 std::wstring ProgramPath(Client client);

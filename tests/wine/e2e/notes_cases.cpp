@@ -37,12 +37,9 @@ void ExpectWindowActivated(const Result& result, const std::wstring& before) {
 
 void WorkedExample(ServerKind server) {
   const CaseFiles files(server == ServerKind::Local ? L"notes.worked_example" : L"notes.worked_example_in_process");
-  Scenario scenario;
-  scenario.mail = kWorkedExample;
-  scenario.server = server;
   // In process the window would belong to Quorvel itself: leave it out there.
-  scenario.notesWindow = server == ServerKind::Local ? NotesWindowMode::Normal : NotesWindowMode::None;
-  const Result result = Run(files, scenario);
+  const NotesWindowMode window = server == ServerKind::Local ? NotesWindowMode::Normal : NotesWindowMode::None;
+  const Result result = Run(files, {.standin = {.notesWindow = window, .server = server}, .mail = kWorkedExample});
   SCOPED_TRACE(JournalText(result));
   CallTable table = NotesTable(kWorkedMessage);
   if (server == ServerKind::InProcess) table.nullString = kNullBstr;
@@ -55,10 +52,7 @@ void WorkedExample(ServerKind server) {
 
 void WindowCase(NotesWindowMode mode) {
   const CaseFiles files(mode == NotesWindowMode::Minimized ? L"notes.window_minimized" : L"notes.window_absent");
-  Scenario scenario;
-  scenario.mail = kWorkedExample;
-  scenario.notesWindow = mode;
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, {.standin = {.notesWindow = mode}, .mail = kWorkedExample});
   SCOPED_TRACE(JournalText(result));
   CallTable table = NotesTable(kWorkedMessage);
   if (mode == NotesWindowMode::None) table.session = L"session#1";
@@ -154,10 +148,7 @@ void FaultTest(const FaultCase& test) {
 // No class at all, no session class for the composer, no workspace class.
 void ClassMissing(const wchar_t* name, std::vector<std::wstring> classes) {
   const CaseFiles files(std::wstring(L"notes.class_missing_") + name);
-  Scenario scenario;
-  scenario.mail = kWorkedExample;
-  scenario.classes = classes;
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, {.standin = {.classes = classes}, .mail = kWorkedExample});
   SCOPED_TRACE(JournalText(result));
   ExpectCriticalBox(result, Client::Notes, kNotInstalled);
   ExpectCleanEnd(result, 3);
@@ -174,18 +165,15 @@ void ClassMissing(const wchar_t* name, std::vector<std::wstring> classes) {
   ExpectEvents(result, expected);
 }
 
-std::vector<TestCase> NotesCases() {
-  return {
-      {L"notes.worked_example", [] { WorkedExample(ServerKind::Local); }},
-      {L"notes.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
-      {L"notes.window_minimized", [] { WindowCase(NotesWindowMode::Minimized); }},
-      {L"notes.window_absent", [] { WindowCase(NotesWindowMode::None); }},
-      {L"notes.class_missing_all", [] { ClassMissing(L"all", {}); }},
-      {L"notes.class_missing_workspace", [] { ClassMissing(L"workspace", {L"NotesSession"}); }},
-  };
-}
-
-const bool registered = AddCases(NotesCases()) && AddRows(L"notes.attachment_", kAttachmentCases, AttachmentTest) &&
+const bool registered = AddCases({
+                            {L"notes.worked_example", [] { WorkedExample(ServerKind::Local); }},
+                            {L"notes.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
+                            {L"notes.window_minimized", [] { WindowCase(NotesWindowMode::Minimized); }},
+                            {L"notes.window_absent", [] { WindowCase(NotesWindowMode::None); }},
+                            {L"notes.class_missing_all", [] { ClassMissing(L"all", {}); }},
+                            {L"notes.class_missing_workspace", [] { ClassMissing(L"workspace", {L"NotesSession"}); }},
+                        }) &&
+                        AddRows(L"notes.attachment_", kAttachmentCases, AttachmentTest) &&
                         AddRows(L"notes.fault_", FaultCases(), FaultTest);
 
 }  // namespace

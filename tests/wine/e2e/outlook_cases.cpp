@@ -21,11 +21,7 @@ void ExpectDisplayed(const Result& result, bool displayed) {
 
 void WorkedExample(ServerKind server) {
   const CaseFiles files(server == ServerKind::Local ? L"outlook.worked_example" : L"outlook.worked_example_in_process");
-  Scenario scenario;
-  scenario.client = Client::Outlook;
-  scenario.mail = kWorkedExample;
-  scenario.server = server;
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, {.standin = {.client = Client::Outlook, .server = server}, .mail = kWorkedExample});
   SCOPED_TRACE(JournalText(result));
   ExpectHandOff(result, OutlookTable(kWorkedMessage));
   if (server == ServerKind::Local) ExpectDisplayed(result, true);
@@ -96,26 +92,20 @@ void FaultTest(const FaultCase& test) {
 
 void ClassMissing() {
   const CaseFiles files(L"outlook.class_missing");
-  Scenario scenario;
-  scenario.client = Client::Outlook;
-  scenario.mail = kWorkedExample;
-  scenario.classes = std::vector<std::wstring>{};
-  const Result result = Run(files, scenario);
+  const Result result = Run(files, {.standin = {.client = Client::Outlook, .classes = std::vector<std::wstring>{}},
+                                    .mail = kWorkedExample});
   SCOPED_TRACE(JournalText(result));
   ExpectCriticalBox(result, Client::Outlook, kNotInstalled);
   ExpectCleanEnd(result, 3);
   EXPECT_TRUE(result.journal.empty()) << L"no stand-in was started";
 }
 
-std::vector<TestCase> OutlookCases() {
-  return {
-      {L"outlook.worked_example", [] { WorkedExample(ServerKind::Local); }},
-      {L"outlook.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
-      {L"outlook.class_missing", ClassMissing},
-  };
-}
-
-const bool registered = AddCases(OutlookCases()) && AddRows(L"outlook.attachment_", kAttachmentCases, AttachmentTest) &&
+const bool registered = AddCases({
+                            {L"outlook.worked_example", [] { WorkedExample(ServerKind::Local); }},
+                            {L"outlook.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
+                            {L"outlook.class_missing", ClassMissing},
+                        }) &&
+                        AddRows(L"outlook.attachment_", kAttachmentCases, AttachmentTest) &&
                         AddRows(L"outlook.fault_", FaultCases(), FaultTest);
 
 }  // namespace

@@ -58,14 +58,11 @@ BoxIcon ReadIcon(HWND box) {
     const HGDIOBJ previous = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
     GdiFlush();
-    int red = 0;
-    const auto* pixels = static_cast<const unsigned char*>(bits);
-    for (int i = 0; bits != nullptr && i < width * height; ++i) {
-      const int b = pixels[i * 4];
-      const int g = pixels[i * 4 + 1];
-      const int r = pixels[i * 4 + 2];
-      if (r > 150 && g < 110 && b < 110) ++red;
-    }
+    const auto* pixels = static_cast<const RGBQUAD*>(bits);
+    const auto isRed = [](const RGBQUAD& pixel) {
+      return pixel.rgbRed > 150 && pixel.rgbGreen < 110 && pixel.rgbBlue < 110;
+    };
+    const auto red = bits == nullptr ? 0 : std::count_if(pixels, pixels + width * height, isRed);
     SelectObject(memory, previous);
     DeleteObject(bitmap);
     DeleteDC(memory);

@@ -12,13 +12,13 @@ Attachment FoundAttachment(const std::wstring& path, const std::wstring& name) {
   return {.path = FromWide(path), .name = FromWide(name)};
 }
 
-Message MessageOf(const std::wstring& subject, const std::wstring& address, const std::wstring& body) {
-  return {.subject = FromWide(subject), .address = FromWide(address), .body = FromWide(body)};
-}
-
 CallTable NotesTable(const Message& memo) { return {.steps = oracles::NotesRun(memo), .nullString = L"VT_BSTR \"\""}; }
 
 CallTable OutlookTable(const Message& item) { return {.steps = oracles::OutlookRun(item)}; }
+
+CallTable TableOf(Client client, const Message& message) {
+  return client == Client::Notes ? NotesTable(message) : OutlookTable(message);
+}
 
 Attachment MakeAttachment(const CaseFiles& files, AttachmentKind kind) {
   switch (kind) {
@@ -37,28 +37,24 @@ Attachment MakeAttachment(const CaseFiles& files, AttachmentKind kind) {
   return {};
 }
 
-AttachmentRun RunWithAttachment(Client client, const std::wstring& caseName, AttachmentKind kind) {
+TableRun RunWithAttachment(Client client, const std::wstring& caseName, AttachmentKind kind) {
   const CaseFiles files(caseName);
   const Attachment attachment = MakeAttachment(files, kind);
-  Scenario scenario;
-  scenario.client = client;
-  scenario.mail = SimpleMail(ToWide(attachment.path));
   Message message = SimpleMessage();
   if (!attachment.name.empty()) message.attachments = {attachment};
-  return {Run(files, scenario), client == Client::Notes ? NotesTable(message) : OutlookTable(message)};
+  return {Run(files, client, SimpleMail(ToWide(attachment.path))), TableOf(client, message)};
+}
+
+TableRun RunWithFault(Client client, const CaseFiles& files, const standins::Fault& fault) {
+  const std::wstring attachment = files.Write(L"report.pdf", "%PDF-1.4 figures");
+  return {Run(files, {.standin = {.client = client, .faults = {fault}}, .mail = SimpleMail(attachment)}),
+          TableOf(client, SimpleMessage(FoundAttachment(attachment, L"report.pdf")))};
 }
 
 Result RunFault(Client client, const std::wstring& caseName, const FaultCase& test, const std::wstring& notInstalled) {
   const CaseFiles files(caseName);
-  const std::wstring attachment = files.Write(L"report.pdf", "%PDF-1.4 figures");
-  Scenario scenario;
-  scenario.client = client;
-  scenario.mail = SimpleMail(attachment);
-  scenario.faults = {test.fault};
-  Result result = Run(files, scenario);
+  auto [result, table] = RunWithFault(client, files, test.fault);
   SCOPED_TRACE(JournalText(result));
-  const Message message = SimpleMessage(FoundAttachment(attachment, L"report.pdf"));
-  const CallTable table = client == Client::Notes ? NotesTable(message) : OutlookTable(message);
   ExpectFailedAt(result, table, test.fault, client, test.message, test.message == notInstalled ? 3 : 4);
   return result;
 }

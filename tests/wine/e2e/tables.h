@@ -17,8 +17,6 @@ using oracles::Message;
 // An attachment the lookup finds, as the cases name it: the path the mail
 // file gives and the name of the file found.
 Attachment FoundAttachment(const std::wstring& path, const std::wstring& name);
-// A message of text as the cases write it.
-Message MessageOf(const std::wstring& subject, const std::wstring& address, const std::wstring& body = L"");
 
 // The attachment lines both programs' cases try.
 enum class AttachmentKind { Present, Missing, Hidden, Folder, Wildcard };
@@ -36,13 +34,15 @@ inline constexpr AttachmentCase kAttachmentCases[] = {
 // The attachment line for kind, and what the lookup finds for it (no name: nothing).
 Attachment MakeAttachment(const CaseFiles& files, AttachmentKind kind);
 
-// A run of client's program on SimpleMail with the attachment line of kind,
-// and the client's expected run where every step succeeds.
-struct AttachmentRun {
+// A run, and the client's expected run where every step succeeds.
+struct TableRun {
   Result result;
   CallTable table;
 };
-AttachmentRun RunWithAttachment(Client client, const std::wstring& caseName, AttachmentKind kind);
+// A run of client's program on SimpleMail with the attachment line of kind.
+TableRun RunWithAttachment(Client client, const std::wstring& caseName, AttachmentKind kind);
+// A run of client's program on SimpleMail with a report attached and the fault set.
+TableRun RunWithFault(Client client, const CaseFiles& files, const standins::Fault& fault);
 
 // A failure at one step, and the box it gives.
 struct FaultCase {
@@ -66,6 +66,7 @@ Result RunFault(Client client, const std::wstring& caseName, const FaultCase& te
 // session, and a case without one sets the table's session to session#1.
 CallTable NotesTable(const Message& memo);
 CallTable OutlookTable(const Message& item);
+CallTable TableOf(Client client, const Message& message);
 
 // The worked example: sixteen lines with CR LF line ends.
 inline const std::string kWorkedExample =
