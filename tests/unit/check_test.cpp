@@ -250,8 +250,7 @@ const CheckCase kCheckCases[] = {
 void PrintTo(const CheckCase& checkCase, std::ostream* out) { *out << checkCase.name; }
 
 void Arrange(FakeDesktop& desktop, const CheckCase& checkCase) {
-  desktop.fileNames[u"C:\\mail.txt"] = u"mail.txt";
-  desktop.mailFiles[u"C:\\mail.txt"].bytes = checkCase.bytes;
+  desktop.AddMailFile(u"C:\\mail.txt", {.bytes = checkCase.bytes});
   for (const std::u16string& file : checkCase.files) desktop.fileNames[file] = file;
   if (checkCase.lookupFails) desktop.FailWhen("find \"C:\\Locked", platform::MakeFailure(*checkCase.lookupFails));
 }
@@ -352,8 +351,7 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
     SCOPED_TRACE(Utf8Of(command.arguments.empty() ? u"" : command.arguments[0]));
     FakeSystem system;
     Arrange(system.desktop, RowNamed(kCheckCases, "CleanFileWithFullPathFound"));
-    system.desktop.fileNames[u"C:\\locked.txt"] = u"locked.txt";
-    system.desktop.mailFiles[u"C:\\locked.txt"].bytes = "";
+    system.desktop.AddMailFile(u"C:\\locked.txt", {.bytes = ""});
     system.desktop.FailWhen("open \"C:\\locked.txt\"", platform::MakeFailure(RuntimeError::PermissionDenied));
     EXPECT_EQ(check::RunCheck(command.arguments, system), command.exitCode);
     EXPECT_TRUE(Utf8Of(system.output.empty() ? system.error : system.output).starts_with(command.output))

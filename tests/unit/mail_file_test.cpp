@@ -200,8 +200,7 @@ void PrintTo(const ReadCase& readCase, std::ostream* out) { *out << readCase.nam
 // Reads file as the mail file and expects the values of readCase handed off.
 void ExpectReadGivesValuesOf(const ReadCase& readCase, const FakeDesktop::MailFile& file) {
   FakeDesktop desktop;
-  desktop.fileNames[u"C:\\mail.txt"] = u"mail.txt";
-  desktop.mailFiles[u"C:\\mail.txt"] = file;
+  desktop.AddMailFile(u"C:\\mail.txt", file);
 
   ReadAndCompose(desktop, u"C:\\mail.txt");
 
@@ -240,8 +239,7 @@ TEST(ReadMailFileSizeHint, AWrongSizeChangesNothing) {
 
 TEST(ReadMailFileExampleWithExtraLines, BodyIsFiftyThreeCharactersWithoutALineFeed) {
   FakeDesktop desktop;
-  desktop.fileNames[u"m"] = u"m";
-  desktop.mailFiles[u"m"].bytes = testing_support::RowNamed(kReadCases, "ExampleWithExtraLines").bytes;
+  desktop.AddMailFile(u"m", {.bytes = testing_support::RowNamed(kReadCases, "ExampleWithExtraLines").bytes});
   ReadAndCompose(desktop, u"m");
   ASSERT_TRUE(handedOff.has_value());
   EXPECT_EQ(handedOff->body.size(), 53u);
@@ -250,10 +248,7 @@ TEST(ReadMailFileExampleWithExtraLines, BodyIsFiftyThreeCharactersWithoutALineFe
 
 class ReadMailFileFlowTest : public testing::Test {
  protected:
-  void SetUp() override {
-    desktop.fileNames[u"C:\\m.txt"] = u"m.txt";
-    desktop.mailFiles[u"C:\\m.txt"].bytes = "[SUBJECT]\r\nHi\r\n[BODY]\r\nText\r\n";
-  }
+  void SetUp() override { desktop.AddMailFile(u"C:\\m.txt", {.bytes = "[SUBJECT]\r\nHi\r\n[BODY]\r\nText\r\n"}); }
   FakeDesktop desktop;
 };
 
@@ -306,8 +301,7 @@ TEST_F(ReadMailFileFlowTest, FailuresLeaveTheReaderWithTheFileClosedAndNothingHa
 }
 
 TEST_F(ReadMailFileFlowTest, EachReadStartsFromEmptyValues) {
-  desktop.fileNames[u"C:\\empty.txt"] = u"empty.txt";
-  desktop.mailFiles[u"C:\\empty.txt"].bytes = "";
+  desktop.AddMailFile(u"C:\\empty.txt", {.bytes = ""});
   ReadAndCompose(desktop, u"C:\\m.txt");
   ReadAndCompose(desktop, u"C:\\empty.txt");
   ASSERT_TRUE(handedOff);

@@ -21,8 +21,7 @@ const shell::Program kProgram{u"Quorvel", u"Send Email with Lotus Notes", Record
 
 FakeDesktop DesktopWithMailFile() {
   FakeDesktop desktop;
-  desktop.fileNames[u"C:\\m.txt"] = u"m.txt";
-  desktop.mailFiles[u"C:\\m.txt"].bytes = "[SUBJECT]\r\nHi\r\n";
+  desktop.AddMailFile(u"C:\\m.txt", {.bytes = "[SUBJECT]\r\nHi\r\n"});
   return desktop;
 }
 

@@ -120,25 +120,17 @@ TEST_F(Automation, ArgumentsArriveInSourceOrderAsTheirKinds) {
                        Value::String(std::u16string_view(u"a\0b", 3)), Value::NullString(), Value::Boolean(true),
                        Value::Boolean(false), Value::ObjectByRef(otherObject), Value::Missing(), Value::Int16(-32768)});
 
-  struct Expected {
-    const char* what;
-    VARTYPE type;
-    bool nullString;
-    std::wstring text;
-    LONG number;
-    IDispatch* object;
-  };
-  const Expected expected[] = {
-      {"16-bit integer", VT_I2, false, L"", 1454, nullptr},
-      {"empty string, not null", VT_BSTR, false, L"", 0, nullptr},
-      {"string by reference", VT_BYREF | VT_BSTR, false, L"C:\\Mail\\a b.pdf", 0, nullptr},
-      {"string keeps its length", VT_BSTR, false, std::wstring(L"a\0b", 3), 0, nullptr},
-      {"null string", VT_BSTR, true, L"", 0, nullptr},
-      {"true is all bits set", VT_BOOL, false, L"", VARIANT_TRUE, nullptr},
-      {"false", VT_BOOL, false, L"", VARIANT_FALSE, nullptr},
-      {"object by reference", VT_BYREF | VT_DISPATCH, false, L"", 0, other.Get()},
-      {"missing argument", VT_ERROR, false, L"", DISP_E_PARAMNOTFOUND, nullptr},
-      {"negative integer", VT_I2, false, L"", -32768, nullptr},
+  const std::pair<const char*, ArgumentSeen> expected[] = {
+      {"16-bit integer", {VT_I2, false, L"", 1454, nullptr}},
+      {"empty string, not null", {VT_BSTR, false, L"", 0, nullptr}},
+      {"string by reference", {VT_BYREF | VT_BSTR, false, L"C:\\Mail\\a b.pdf", 0, nullptr}},
+      {"string keeps its length", {VT_BSTR, false, std::wstring(L"a\0b", 3), 0, nullptr}},
+      {"null string", {VT_BSTR, true, L"", 0, nullptr}},
+      {"true is all bits set", {VT_BOOL, false, L"", VARIANT_TRUE, nullptr}},
+      {"false", {VT_BOOL, false, L"", VARIANT_FALSE, nullptr}},
+      {"object by reference", {VT_BYREF | VT_DISPATCH, false, L"", 0, other.Get()}},
+      {"missing argument", {VT_ERROR, false, L"", DISP_E_PARAMNOTFOUND, nullptr}},
+      {"negative integer", {VT_I2, false, L"", -32768, nullptr}},
   };
   ASSERT_EQ(server_->Calls().size(), 1u);
   const CallSeen& call = server_->Calls()[0];
@@ -146,12 +138,13 @@ TEST_F(Automation, ArgumentsArriveInSourceOrderAsTheirKinds) {
   ASSERT_EQ(call.arguments.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const ArgumentSeen& seen = call.arguments[i];
-    SCOPED_TRACE(expected[i].what);
-    EXPECT_EQ(seen.type, expected[i].type);
-    EXPECT_EQ(seen.nullString, expected[i].nullString);
-    EXPECT_EQ(seen.text, expected[i].text);
-    EXPECT_EQ(seen.number, expected[i].number);
-    EXPECT_EQ(seen.object, expected[i].object);
+    const auto& [what, argument] = expected[i];
+    SCOPED_TRACE(what);
+    EXPECT_EQ(seen.type, argument.type);
+    EXPECT_EQ(seen.nullString, argument.nullString);
+    EXPECT_EQ(seen.text, argument.text);
+    EXPECT_EQ(seen.number, argument.number);
+    EXPECT_EQ(seen.object, argument.object);
   }
   EXPECT_EQ(other->References(), 2u) << "the test's and otherObject's: the call's own is released";
 }

@@ -28,15 +28,13 @@ class Files : public ::testing::Test {
     folder_.Write(L"system.txt", "", FILE_ATTRIBUTE_SYSTEM);
     folder_.Write(L"readonly.txt", "", FILE_ATTRIBUTE_READONLY);
     folder_.MakeFolder(L"folder.txt");
-    folder_.MakeFolder(L"mixed");
-    folder_.Write(L"mixed\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
-    folder_.MakeFolder(L"mixed\\b-folder.txt");
-    folder_.Write(L"mixed\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
+    for (const std::wstring folder : {L"mixed", L"nonormal"}) {
+      folder_.MakeFolder(folder);
+      folder_.Write(folder + L"\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
+      folder_.MakeFolder(folder + L"\\b-folder.txt");
+      folder_.Write(folder + L"\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
+    }
     folder_.Write(L"mixed\\d-normal.txt");
-    folder_.MakeFolder(L"nonormal");
-    folder_.Write(L"nonormal\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
-    folder_.MakeFolder(L"nonormal\\b-folder.txt");
-    folder_.Write(L"nonormal\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
   }
 
   std::u16string In(const std::wstring& name) const { return FromWide(folder_.Path(name)); }
