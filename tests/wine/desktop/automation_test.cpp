@@ -41,31 +41,6 @@ ComPtr<RecordingDispatch> NewServer(const std::vector<std::wstring>& members = k
 
 DispatchObject ObjectOn(RecordingDispatch* server) { return DispatchObject(ComPtr<IDispatch>::Share(server)); }
 
-// Replies that put an object in the call's result.
-Reply ResultIs(VARTYPE type, IUnknown* object) {
-  return [type, object](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
-    if (result == nullptr) return S_OK;
-    if (object != nullptr) object->AddRef();
-    result->vt = type;
-    result->punkVal = object;
-    return S_OK;
-  };
-}
-
-Reply Returns(HRESULT outcome) {
-  return [outcome](DISPPARAMS&, VARIANT*, EXCEPINFO*) { return outcome; };
-}
-
-Reply Raises(WORD code, SCODE scode, const wchar_t* description) {
-  return [=](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
-    exception->wCode = code;
-    exception->scode = scode;
-    exception->bstrSource = SysAllocString(L"RecordingDispatch");
-    exception->bstrDescription = description == nullptr ? nullptr : SysAllocString(description);
-    return DISP_E_EXCEPTION;
-  };
-}
-
 HRESULT STDAPICALLTYPE FillInLater(EXCEPINFO* exception) {
   exception->scode = static_cast<SCODE>(0x800A0BADu);
   exception->bstrDescription = SysAllocString(L"filled in later");

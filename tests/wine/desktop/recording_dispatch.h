@@ -35,6 +35,32 @@ struct CallSeen {
 // and give the HRESULT Invoke returns.
 using Reply = std::function<HRESULT(DISPPARAMS& parameters, VARIANT* result, EXCEPINFO* exception)>;
 
+// Replies that put an object in the call's result, give the HRESULT outcome
+// alone, or raise an exception.
+inline Reply ResultIs(VARTYPE type, IUnknown* object) {
+  return [type, object](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
+    if (result == nullptr) return S_OK;
+    if (object != nullptr) object->AddRef();
+    result->vt = type;
+    result->punkVal = object;
+    return S_OK;
+  };
+}
+
+inline Reply Returns(HRESULT outcome) {
+  return [outcome](DISPPARAMS&, VARIANT*, EXCEPINFO*) { return outcome; };
+}
+
+inline Reply Raises(WORD code, SCODE scode, const wchar_t* description) {
+  return [=](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
+    exception->wCode = code;
+    exception->scode = scode;
+    exception->bstrSource = SysAllocString(L"RecordingDispatch");
+    exception->bstrDescription = description == nullptr ? nullptr : SysAllocString(description);
+    return DISP_E_EXCEPTION;
+  };
+}
+
 class RecordingDispatch final : public standins::DispatchDouble {
  public:
   // Members get the DISPIDs 1, 2, ... in the order given; names match
