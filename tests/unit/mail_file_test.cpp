@@ -218,7 +218,6 @@ TEST_P(ReadMailFileTest, GivesTheSectionValues) {
   ExpectReadGivesValuesOf(readCase, {.bytes = readCase.bytes, .chunkSize = chunkSize});
 }
 
-// Chunk sizes of 1 to 3 bytes split every CR LF pair across two reads.
 INSTANTIATE_TEST_SUITE_P(Cases, ReadMailFileTest,
                          testing::Combine(testing::ValuesIn(kReadCases), testing::Values(1, 2, 3, 64 * 1024)),
                          [](const auto& info) {

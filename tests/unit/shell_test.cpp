@@ -97,17 +97,15 @@ TEST(Form1, SendChecksThePathThenHandsOffOrTellsItIsMissing) {
     std::u16string path;
     Journal journal;
   };
+  const Journal handedOff = {"find \"C:\\m.txt\" -> \"m.txt\"", "find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"",
+                             "close", "compose \"Hi\""};
   const SendCase cases[] = {
       {u"", {}},
-      {u"C:\\m.txt",
-       {"find \"C:\\m.txt\" -> \"m.txt\"", "find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"", "close",
-        "compose \"Hi\""}},
+      {u"C:\\m.txt", handedOff},
       {u"  ", {"find \"  \" -> \"\"", "message 0 \"File not found:   \""}},
       {u"C:\\gone.txt", {"find \"C:\\gone.txt\" -> \"\"", "message 0 \"File not found: C:\\gone.txt\""}},
       {u"\"\"", {}},
-      {u"\"C:\\m.txt\"",
-       {"find \"C:\\m.txt\" -> \"m.txt\"", "find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"", "close",
-        "compose \"Hi\""}},
+      {u"\"C:\\m.txt\"", handedOff},
       {u"\"C:\\gone.txt\"", {"find \"C:\\gone.txt\" -> \"\"", "message 0 \"File not found: \"C:\\gone.txt\"\""}},
   };
   for (const SendCase& sendCase : cases) {
