@@ -120,14 +120,11 @@ TEST(DecodeWindows1252, MapsEveryByteAsWindowsDoes) {
   for (int byte = 0; byte < 256; ++byte) all[static_cast<std::size_t>(byte)] = static_cast<char>(byte);
   const std::u16string text = platform::DecodeWindows1252(all);
   ASSERT_EQ(text.size(), 256u);
-  EXPECT_EQ(text[0x00], u'\0');
-  EXPECT_EQ(text[0x7F], u'\x7F');
-  EXPECT_EQ(text[0x80], u'\u20AC');
-  EXPECT_EQ(text[0x81], u'\x81');
-  EXPECT_EQ(text[0x8A], u'\u0160');
-  EXPECT_EQ(text[0x9F], u'\u0178');
-  EXPECT_EQ(text[0xA0], u'\xA0');
-  EXPECT_EQ(text[0xFF], u'\xFF');
+  const std::pair<std::size_t, char16_t> rows[] = {
+      {0x00, u'\0'},     {0x7F, u'\x7F'},   {0x80, u'\u20AC'}, {0x81, u'\x81'},
+      {0x8A, u'\u0160'}, {0x9F, u'\u0178'}, {0xA0, u'\xA0'},   {0xFF, u'\xFF'},
+  };
+  for (const auto& [byte, character] : rows) EXPECT_EQ(text[byte], character) << byte;
 }
 
 }  // namespace

@@ -93,13 +93,9 @@ TEST(Form1, LoadFillsInTestTxtBesideTheProgramUnchanged) {
 }
 
 TEST(Form1, SendChecksThePathThenHandsOffOrTellsItIsMissing) {
-  struct SendCase {
-    std::u16string path;
-    Journal journal;
-  };
   const Journal handedOff = {"find \"C:\\m.txt\" -> \"m.txt\"", "find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"",
                              "close", "compose \"Hi\""};
-  const SendCase cases[] = {
+  const std::pair<std::u16string, Journal> cases[] = {
       {u"", {}},
       {u"C:\\m.txt", handedOff},
       {u"  ", {"find \"  \" -> \"\"", "message 0 \"File not found:   \""}},
@@ -108,14 +104,14 @@ TEST(Form1, SendChecksThePathThenHandsOffOrTellsItIsMissing) {
       {u"\"C:\\m.txt\"", handedOff},
       {u"\"C:\\gone.txt\"", {"find \"C:\\gone.txt\" -> \"\"", "message 0 \"File not found: \"C:\\gone.txt\"\""}},
   };
-  for (const SendCase& sendCase : cases) {
-    SCOPED_TRACE(testing_support::Quoted(sendCase.path));
+  for (const auto& [path, journal] : cases) {
+    SCOPED_TRACE(testing_support::Quoted(path));
     FakeDesktop desktop = DesktopWithMailFile();
     FakeView view;
-    view.text = sendCase.path;
+    view.text = path;
     shell::Form1(desktop, kProgram, view).cmdSend_Click();
-    EXPECT_EQ(desktop.journal, sendCase.journal);
-    EXPECT_EQ(view.text, sendCase.path);
+    EXPECT_EQ(desktop.journal, journal);
+    EXPECT_EQ(view.text, path);
     EXPECT_FALSE(view.unloaded);
   }
 }
