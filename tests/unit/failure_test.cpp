@@ -14,20 +14,15 @@
 namespace {
 
 TEST(GeneralErrorText, WritesTheSignedNumberBlankAndDescription) {
-  struct TextCase {
-    std::int32_t number;
-    std::u16string description;
-    std::u16string text;
-  };
-  const TextCase cases[] = {
+  const std::tuple<std::int32_t, std::u16string, std::u16string> cases[] = {
       {429, u"ActiveX component can't create object", u"Error: 429 ActiveX component can't create object"},
       {0, u"", u"Error: 0 "},
       {-2147352567, u"Exception occurred.", u"Error: -2147352567 Exception occurred."},
       {std::numeric_limits<std::int32_t>::min(), u"x", u"Error: -2147483648 x"},
       {std::numeric_limits<std::int32_t>::max(), u"\r\n", u"Error: 2147483647 \r\n"},
   };
-  for (const TextCase& textCase : cases) {
-    EXPECT_EQ(platform::GeneralErrorText(platform::Failure(textCase.number, textCase.description)), textCase.text);
+  for (const auto& [number, description, text] : cases) {
+    EXPECT_EQ(platform::GeneralErrorText(platform::Failure(number, description)), text);
   }
 }
 

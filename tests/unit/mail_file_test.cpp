@@ -270,12 +270,7 @@ TEST_F(ReadMailFileFlowTest, FileIsClosedBeforeTheHandOffWhoseEndItGives) {
 }
 
 TEST_F(ReadMailFileFlowTest, FailuresLeaveTheReaderWithTheFileClosedAndNothingHandedOff) {
-  struct FailureCase {
-    const char* name;
-    std::function<void(FakeDesktop&)> arrange;
-    std::vector<std::string> journal;
-  };
-  const FailureCase cases[] = {
+  const std::tuple<const char*, std::function<void(FakeDesktop&)>, std::vector<std::string>> cases[] = {
       {"lookup fails",
        [](FakeDesktop& d) { d.FailWhen("find \"C:\\m.txt\"", MakeFailure(RuntimeError::BadFileName)); },
        {"find \"C:\\m.txt\" -> \"m.txt\" FAILS"}},
@@ -289,12 +284,12 @@ TEST_F(ReadMailFileFlowTest, FailuresLeaveTheReaderWithTheFileClosedAndNothingHa
        },
        {"find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"", "read failed", "close"}},
   };
-  for (const FailureCase& failureCase : cases) {
-    SCOPED_TRACE(failureCase.name);
+  for (const auto& [name, arrange, journal] : cases) {
+    SCOPED_TRACE(name);
     FakeDesktop failing = desktop;
-    failureCase.arrange(failing);
+    arrange(failing);
     EXPECT_THROW(ReadAndCompose(failing, u"C:\\m.txt"), platform::Failure);
-    EXPECT_EQ(failing.journal, failureCase.journal);
+    EXPECT_EQ(failing.journal, journal);
     EXPECT_FALSE(handedOff);
   }
 }

@@ -124,25 +124,20 @@ TEST(Form1, CloseUnloadsTheWindow) {
 }
 
 TEST(Form1, ADropTakesTheFirstFileAndBeepsAtWhatThePathBoxCannotTake) {
-  struct DropCase {
-    std::vector<shell::DroppedItem> dropped;
-    std::u16string text;
-    int beeps;
-  };
-  const DropCase cases[] = {
+  const std::tuple<std::vector<shell::DroppedItem>, std::u16string, int> cases[] = {
       {{{u"D:\\m.txt", false}}, u"D:\\m.txt", 0},
       {{{u"D:\\a.txt", false}, {u"D:\\b.txt", false}}, u"D:\\a.txt", 1},
       {{{u"D:\\Mail", true}, {u"D:\\b.txt", false}}, u"C:\\Test.txt", 1},
       {{{u"", false}}, u"C:\\Test.txt", 1},  // an item that is no file
   };
-  for (const DropCase& dropCase : cases) {
-    SCOPED_TRACE(testing_support::Quoted(dropCase.dropped.front().path));
+  for (const auto& [dropped, text, beeps] : cases) {
+    SCOPED_TRACE(testing_support::Quoted(dropped.front().path));
     FakeDesktop desktop;
     FakeView view;
     view.text = u"C:\\Test.txt";
-    shell::Form1(desktop, kProgram, view).Form_DropFiles(dropCase.dropped);
-    EXPECT_EQ(view.text, dropCase.text);
-    EXPECT_EQ(view.beeps, dropCase.beeps);
+    shell::Form1(desktop, kProgram, view).Form_DropFiles(dropped);
+    EXPECT_EQ(view.text, text);
+    EXPECT_EQ(view.beeps, beeps);
     EXPECT_TRUE(desktop.journal.empty()) << "nothing happens until Send";
   }
 }

@@ -324,21 +324,16 @@ TEST_F(Automation, ServerFailuresBecomeNumbersAndDescriptions) {
 }
 
 TEST_F(Automation, AMemberTheObjectLacksFailsAtTheCallThatNamesIt) {
-  struct MemberCase {
-    const char* what;
-    std::u16string member;
-    std::size_t lookups;
-  };
-  const MemberCase cases[] = {
+  const std::tuple<const char*, std::u16string, std::size_t> cases[] = {
       {"unknown name", u"OPENMAIL", 1},
       {"name cut short by a NUL", std::u16string(u"Display\0Extra", 13), 0},
   };
-  for (const MemberCase& memberCase : cases) {
-    SCOPED_TRACE(memberCase.what);
+  for (const auto& [what, member, lookups] : cases) {
+    SCOPED_TRACE(what);
     const std::size_t before = server_->Lookups().size();
-    const platform::Failure failure = FailureOf([&] { desktop_.CallMethod(object_, memberCase.member, {}); });
+    const platform::Failure failure = FailureOf([&] { desktop_.CallMethod(object_, member, {}); });
     ExpectDocumented(failure, documented::MemberNotSupported);
-    EXPECT_EQ(server_->Lookups().size(), before + memberCase.lookups);
+    EXPECT_EQ(server_->Lookups().size(), before + lookups);
   }
   EXPECT_TRUE(server_->Calls().empty());
 }
@@ -417,22 +412,17 @@ TEST_F(Creation, EachCallMakesANewObjectReleasedWithItsOwner) {
 }
 
 TEST_F(Creation, ClassesThatCannotBeCreatedFailWith429AndOthersAsTheyFail) {
-  struct CreationCase {
-    const char* what;
-    std::u16string progId;
-    const oracles::DocumentedError& error;
-  };
-  const CreationCase cases[] = {
+  const std::tuple<const char*, std::u16string, const oracles::DocumentedError&> cases[] = {
       {"no class under the ProgID", u"QzDesktopTest.NotRegistered", documented::CannotCreateObject},
       {"local server missing", u"QzDesktopTest.MissingExe", documented::CannotCreateObject},
       {"in-process server missing", u"QzDesktopTest.MissingDll", documented::CannotCreateObject},
       {"ProgID cut short by a NUL", std::u16string(u"QzDesktopTest.Served\0X", 22), documented::CannotCreateObject},
       {"class without automation", u"QzDesktopTest.NoDispatch", documented::NotAutomationObject},
   };
-  for (const CreationCase& creationCase : cases) {
-    SCOPED_TRACE(creationCase.what);
-    const platform::Failure failure = FailureOf([&] { desktop_.CreateAutomationObject(creationCase.progId); });
-    ExpectDocumented(failure, creationCase.error);
+  for (const auto& [what, progId, error] : cases) {
+    SCOPED_TRACE(what);
+    const platform::Failure failure = FailureOf([&] { desktop_.CreateAutomationObject(progId); });
+    ExpectDocumented(failure, error);
   }
   EXPECT_TRUE(servedFactory_.Made().empty());
 }

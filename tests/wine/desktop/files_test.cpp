@@ -127,12 +127,7 @@ TEST_F(Files, OpenForInputFailsWithANumberForWhatCannotBeRead) {
   ASSERT_TRUE(lockedHandle.Valid());
   ASSERT_TRUE(writerHandle.Valid());
 
-  struct OpenCase {
-    const char* what;
-    std::u16string path;
-    const oracles::DocumentedError& error;
-  };
-  const OpenCase cases[] = {
+  const std::tuple<const char*, std::u16string, const oracles::DocumentedError&> cases[] = {
       {"missing file", In(L"missing.txt"), documented::FileNotFound},
       {"missing folder", In(L"missing\\mail.txt"), documented::PathNotFound},
       {"wildcards matching a file", In(L"mai?.txt"), documented::BadFileName},
@@ -142,10 +137,10 @@ TEST_F(Files, OpenForInputFailsWithANumberForWhatCannotBeRead) {
       {"folder", In(L"folder.txt"), documented::PathFileAccessError},
       {"the NUL device", u"NUL", documented::BadFileName},
   };
-  for (const OpenCase& openCase : cases) {
-    SCOPED_TRACE(openCase.what);
-    const platform::Failure failure = FailureOf([&] { desktop_.OpenForInput(openCase.path); });
-    ExpectDocumented(failure, openCase.error);
+  for (const auto& [what, path, error] : cases) {
+    SCOPED_TRACE(what);
+    const platform::Failure failure = FailureOf([&] { desktop_.OpenForInput(path); });
+    ExpectDocumented(failure, error);
   }
 }
 

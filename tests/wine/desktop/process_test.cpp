@@ -60,12 +60,7 @@ TEST(CommandLineTail, IsWhatFollowsTheProgramNameInTheRealCommandLine) {
   ScratchFolder folder;
   const std::wstring program = OwnPath();
   const std::wstring quoted = L"\"" + program + L"\"";
-  struct TailCase {
-    const char* what;
-    std::wstring commandLine;
-    std::u16string tail;
-  };
-  const TailCase cases[] = {
+  const std::tuple<const char*, std::wstring, std::u16string> cases[] = {
       {"no arguments", quoted, u""},
       {"one path", quoted + L" C:\\Mail\\order.txt", u"C:\\Mail\\order.txt"},
       {"blanks kept but the first", quoted + L"  two  blanks ", u" two  blanks "},
@@ -74,11 +69,11 @@ TEST(CommandLineTail, IsWhatFollowsTheProgramNameInTheRealCommandLine) {
       {"text glued to the name's closing quote", quoted + L"x y", u"x y"},
       {"unquoted name, tab", L"Quorvel.exe\tC:\\a.txt", u"C:\\a.txt"},
   };
-  for (const TailCase& tailCase : cases) {
-    SCOPED_TRACE(tailCase.what);
-    const std::optional<std::u16string> tail = RunProbe(folder, program, tailCase.commandLine);
+  for (const auto& [what, commandLine, expected] : cases) {
+    SCOPED_TRACE(what);
+    const std::optional<std::u16string> tail = RunProbe(folder, program, commandLine);
     EXPECT_TRUE(tail.has_value());
-    EXPECT_EQ(tail.value_or(u""), tailCase.tail);
+    EXPECT_EQ(tail.value_or(u""), expected);
   }
 }
 
