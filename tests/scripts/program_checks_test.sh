@@ -49,7 +49,8 @@ expect() {
   fi
 }
 
-check() { qz_check_program "$tools-objdump" "$1" "$program" "$version"; }
+# check EXE [PROGRAM [VERSION]]: the static checks of EXE as PROGRAM (of VERSION).
+check() { qz_check_program "$tools-objdump" "$1" "${2:-$program}" "${3:-$version}"; }
 
 expect pass "the program as built" check "$exe"
 patch_pe "$exe" "$work/foreign.exe" 'data[:] = data.replace(b"USER32.dll", b"USERQZ.dll").replace(b"user32.dll", b"userqz.dll")'
@@ -60,10 +61,9 @@ patch_pe "$exe" "$work/console.exe" 'struct.pack_into("<H", data, pe + 24 + 68, 
 expect "is no Windows GUI program" "a console program" check "$work/console.exe"
 # MailFileCheck, built beside it, is the one console program.
 console_exe="$(dirname "$exe")/MailFileCheck.exe"
-expect pass "MailFileCheck as built" qz_check_program "$tools-objdump" "$console_exe" MailFileCheck "$version"
+expect pass "MailFileCheck as built" check "$console_exe" MailFileCheck
 patch_pe "$console_exe" "$work/gui-check.exe" 'struct.pack_into("<H", data, pe + 24 + 68, 2)'
-expect "is no console program" "MailFileCheck as a GUI program" \
-  qz_check_program "$tools-objdump" "$work/gui-check.exe" MailFileCheck "$version"
+expect "is no console program" "MailFileCheck as a GUI program" check "$work/gui-check.exe" MailFileCheck
 # Characteristics: the last word of the file header; 0x20 is large-address-aware.
 patch_pe "$exe" "$work/small.exe" 'data[pe + 22] &= ~0x20'
 expect "is not large-address-aware" "a 32-bit program limited to 2 GB" check "$work/small.exe"
@@ -72,14 +72,16 @@ for resource in 14:icon-group 16:version 24:manifest; do
   patch_pe "$exe" "$work/no-${resource#*:}.exe" "retype(${resource%%:*}, 0x7FFF)"
   expect "has no ${resource#*:} resource" "no ${resource#*:} resource" check "$work/no-${resource#*:}.exe"
 done
-expect 'has no "9.99" in its version resource' "another version in the resource" \
-  qz_check_program "$tools-objdump" "$exe" "$program" 9.99
+expect 'has no "9.99" in its version resource' "another version in the resource" check "$exe" "$program" 9.99
 
 expect pass "the release ZIP as built" qz_check_zip "$zip_file"
-# rezip NAME PYTHON: a copy of the ZIP named NAME whose entries pass through a
-# Python expression on `entries` (a list of (ZipInfo, bytes)) first.
-rezip() {
-  python3 - "$zip_file" "$work/$1" "$2" <<'PYTHON'
+# expect_zip REASON WHAT PYTHON: expect REASON of the check of a copy of the
+# ZIP, named as it is, whose entries pass through a Python statement on
+# `entries` (a list of (ZipInfo, bytes)) first.
+expect_zip() {
+  local copy
+  copy="$(mktemp -d -p "$work")/$(basename "$zip_file")"
+  python3 - "$zip_file" "$copy" "$3" <<'PYTHON'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as source:
     entries = [(info, source.read(info)) for info in source.infolist()]
@@ -88,26 +90,22 @@ with zipfile.ZipFile(sys.argv[2], "w") as target:
     for info, data in entries:
         target.writestr(info, data)
 PYTHON
-  echo "$work/$1"
+  expect "$1" "$2" qz_check_zip "$copy"
 }
-name=$(basename "$zip_file")
-top=${name%.zip}
-expect pass "the same entries written again" qz_check_zip "$(mkdir -p "$work/same" && rezip "same/$name" 'pass')"
-expect "missing ['$top/samples/order.txt'], unexpected []" "a missing sample" qz_check_zip "$(mkdir -p "$work/missing" && rezip "missing/$name" \
-  'entries = [e for e in entries if not e[0].filename.endswith("order.txt")]')"
-expect "missing [], unexpected ['$top/debug.log']" "an extra file" qz_check_zip "$(mkdir -p "$work/extra" && rezip "extra/$name" \
-  'entries.append((zipfile.ZipInfo(entries[0][0].filename + "debug.log", entries[0][0].date_time), b"x"))')"
-expect "README.txt does not end every line in CR LF" "a README with LF line ends" qz_check_zip "$(mkdir -p "$work/lf" && rezip "lf/$name" \
-  'entries = [(i, d.replace(b"\r\n", b"\n") if i.filename.endswith("README.txt") else d) for i, d in entries]')"
-expect "Test.txt attaches b'order-confirmation.pdf', which is not beside the programs" "a Test.txt attaching from samples/" \
-  qz_check_zip "$(mkdir -p "$work/attach" && rezip "attach/$name" \
-  'entries = [(i, d.replace(b"samples\\", b"") if i.filename.endswith("Test.txt") else d) for i, d in entries]')"
-expect "entries not in name order" "entries out of order" qz_check_zip \
-  "$(mkdir -p "$work/order" && rezip "order/$name" 'entries.reverse()')"
-expect "entries of different times" "an entry of another time" qz_check_zip "$(mkdir -p "$work/time" && rezip "time/$name" \
-  'entries[-1][0].date_time = (2001, 2, 3, 4, 5, 6)')"
-expect "Quorvel.exe is no Windows program" "a program without its MZ header" qz_check_zip "$(mkdir -p "$work/mz" &&
-  rezip "mz/$name" 'entries = [(i, b"ZM" + d[2:] if i.filename.endswith("Quorvel.exe") else d) for i, d in entries]')"
+top=$(basename "$zip_file" .zip)
+expect_zip pass "the same entries written again" 'pass'
+expect_zip "missing ['$top/samples/order.txt'], unexpected []" "a missing sample" \
+  'entries = [e for e in entries if not e[0].filename.endswith("order.txt")]'
+expect_zip "missing [], unexpected ['$top/debug.log']" "an extra file" \
+  'entries.append((zipfile.ZipInfo(entries[0][0].filename + "debug.log", entries[0][0].date_time), b"x"))'
+expect_zip "README.txt does not end every line in CR LF" "a README with LF line ends" \
+  'entries = [(i, d.replace(b"\r\n", b"\n") if i.filename.endswith("README.txt") else d) for i, d in entries]'
+expect_zip "Test.txt attaches b'order-confirmation.pdf', which is not beside the programs" "a Test.txt attaching from samples/" \
+  'entries = [(i, d.replace(b"samples\\", b"") if i.filename.endswith("Test.txt") else d) for i, d in entries]'
+expect_zip "entries not in name order" "entries out of order" 'entries.reverse()'
+expect_zip "entries of different times" "an entry of another time" 'entries[-1][0].date_time = (2001, 2, 3, 4, 5, 6)'
+expect_zip "Quorvel.exe is no Windows program" "a program without its MZ header" \
+  'entries = [(i, b"ZM" + d[2:] if i.filename.endswith("Quorvel.exe") else d) for i, d in entries]'
 
 [ "$failures" -eq 0 ] && echo "program checks: every broken copy refused" || echo "program checks: $failures wrong" >&2
 [ "$failures" -eq 0 ]

@@ -15,32 +15,6 @@ using testing_support::RowNamed;
 using testing_support::Utf8Of;
 using namespace std::string_literals;
 
-class FakeSystem final : public check::System {
- public:
-  FakeDesktop desktop;
-  bool looksUpFiles = true;
-  std::u16string output;
-  std::u16string error;
-
-  platform::MailFileAccess& Files() override { return desktop; }
-  bool SelectCodePage(unsigned codePage) override { return codePage == 1252; }
-  unsigned CodePage() override { return 1252; }
-  platform::AttachmentLookup* Attachments() override { return looksUpFiles ? &desktop : nullptr; }
-  // Code page 850, for the bytes the rows use.
-  bool AppendDecodedIn(unsigned codePage, std::u16string& text, std::string_view bytes) override {
-    if (codePage != 850) return false;
-    const std::map<char, char16_t> letters = {{'\x81', u'\u00FC'}, {'\x85', u'\u00E0'}, {'\x92', u'\u00C6'},
-                                              {'\x93', u'\u00F4'}, {'\x94', u'\u00F6'}, {'\x9A', u'\u00DC'},
-                                              {'\xE1', u'\u00DF'}, {'\xE9', u'\u00DA'}};
-    for (const char byte : bytes) text += byte >= 0 ? char16_t(byte) : letters.contains(byte) ? letters.at(byte) : u'?';
-    return true;
-  }
-  std::u16string WhyNoFile(std::u16string_view) override { return u"no such file"; }
-  std::u16string CurrentFolder() override { return u"C:\\Work"; }
-  void WriteOutput(std::u16string_view text) override { output += text; }
-  void WriteError(std::u16string_view text) override { error += text; }
-};
-
 struct CheckCase {
   const char* name;
   std::string bytes;
@@ -250,19 +224,46 @@ const CheckCase kCheckCases[] = {
 void PrintTo(const CheckCase& checkCase, std::ostream* out) { *out << checkCase.name; }
 
 void Arrange(FakeDesktop& desktop, const CheckCase& checkCase) {
-  desktop.fileNames[u"C:\\mail.txt"] = u"mail.txt";
-  desktop.mailFiles[u"C:\\mail.txt"].bytes = checkCase.bytes;
+  desktop.AddMailFile(u"C:\\mail.txt", {.bytes = checkCase.bytes});
   for (const std::u16string& file : checkCase.files) desktop.fileNames[file] = file;
   if (checkCase.lookupFails) desktop.FailWhen("find \"C:\\Locked", platform::MakeFailure(*checkCase.lookupFails));
 }
+
+class FakeSystem final : public check::System {
+ public:
+  // The desktop arranged as checkCase says, with attachments looked up or not.
+  explicit FakeSystem(const CheckCase& checkCase, bool looksUpFiles = true) : looksUpFiles(looksUpFiles) {
+    Arrange(desktop, checkCase);
+  }
+  FakeDesktop desktop;
+  const bool looksUpFiles;
+  std::u16string output;
+  std::u16string error;
+
+  platform::MailFileAccess& Files() override { return desktop; }
+  bool SelectCodePage(unsigned codePage) override { return codePage == 1252; }
+  unsigned CodePage() override { return 1252; }
+  platform::AttachmentLookup* Attachments() override { return looksUpFiles ? &desktop : nullptr; }
+  // Code page 850, for the bytes the rows use.
+  bool AppendDecodedIn(unsigned codePage, std::u16string& text, std::string_view bytes) override {
+    if (codePage != 850) return false;
+    const std::map<char, char16_t> letters = {{'\x81', u'\u00FC'}, {'\x85', u'\u00E0'}, {'\x92', u'\u00C6'},
+                                              {'\x93', u'\u00F4'}, {'\x94', u'\u00F6'}, {'\x9A', u'\u00DC'},
+                                              {'\xE1', u'\u00DF'}, {'\xE9', u'\u00DA'}};
+    for (const char byte : bytes) text += byte >= 0 ? char16_t(byte) : letters.contains(byte) ? letters.at(byte) : u'?';
+    return true;
+  }
+  std::u16string WhyNoFile(std::u16string_view) override { return u"no such file"; }
+  std::u16string CurrentFolder() override { return u"C:\\Work"; }
+  void WriteOutput(std::u16string_view text) override { output += text; }
+  void WriteError(std::u16string_view text) override { error += text; }
+};
 
 class CheckMailFileTest : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckMailFileTest, FindsWhatTheRowSaysAndShowsWhatTheReaderHandsOff) {
   const CheckCase& checkCase = GetParam();
-  FakeSystem system;
-  system.looksUpFiles = checkCase.looksUpFiles;
-  Arrange(system.desktop, checkCase);
+  FakeSystem system(checkCase, checkCase.looksUpFiles);
   const check::Outcome outcome = check::CheckMailFile(system, u"C:\\mail.txt");
 
   std::vector<std::string> found;
@@ -282,9 +283,7 @@ TEST_P(CheckMailFileTest, FindsWhatTheRowSaysAndShowsWhatTheReaderHandsOff) {
 
   // Where nothing is looked up, the native build finds the same.
   if (system.desktop.Lines("find \"C:\\mail.txt\"").size() == system.desktop.Lines("find ").size()) {
-    FakeSystem native;
-    native.looksUpFiles = false;
-    Arrange(native.desktop, checkCase);
+    FakeSystem native(checkCase, false);
     const check::Outcome nativeOutcome = check::CheckMailFile(native, u"C:\\mail.txt");
     ASSERT_EQ(nativeOutcome.findings.size(), outcome.findings.size());
     for (std::size_t at = 0; at < outcome.findings.size(); ++at) {
@@ -310,8 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckMailFileTest, testing::ValuesIn(kCheckCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckMailFile, ShowsTheValuesAndTheFindingsNamedByThePathAsGiven) {
-  FakeSystem system;
-  Arrange(system.desktop, RowNamed(kCheckCases, "RelativeAttachmentFound"));
+  FakeSystem system(RowNamed(kCheckCases, "RelativeAttachmentFound"));
   check::RunCheck(std::vector<std::u16string>{u"C:\\mail.txt"}, system);
   EXPECT_EQ(Utf8Of(system.output),
             "Mail file   C:\\mail.txt\nRead as     ANSI, code page 1252\nAddress     \"a@b\"\nSubject     \"Hi\"\n"
@@ -350,10 +348,8 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
   };
   for (const CommandCase& command : cases) {
     SCOPED_TRACE(Utf8Of(command.arguments.empty() ? u"" : command.arguments[0]));
-    FakeSystem system;
-    Arrange(system.desktop, RowNamed(kCheckCases, "CleanFileWithFullPathFound"));
-    system.desktop.fileNames[u"C:\\locked.txt"] = u"locked.txt";
-    system.desktop.mailFiles[u"C:\\locked.txt"].bytes = "";
+    FakeSystem system(RowNamed(kCheckCases, "CleanFileWithFullPathFound"));
+    system.desktop.AddMailFile(u"C:\\locked.txt", {.bytes = ""});
     system.desktop.FailWhen("open \"C:\\locked.txt\"", platform::MakeFailure(RuntimeError::PermissionDenied));
     EXPECT_EQ(check::RunCheck(command.arguments, system), command.exitCode);
     EXPECT_TRUE(Utf8Of(system.output.empty() ? system.error : system.output).starts_with(command.output))

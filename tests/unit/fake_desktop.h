@@ -48,6 +48,12 @@ class FakeDesktop final : public platform::Desktop {
   std::map<std::u16string, std::u16string> fileNames;  // path -> name FindFileName gives
   std::map<std::u16string, MailFile> mailFiles;
 
+  // Puts file at path, found by the lookup under the name after the last backslash.
+  void AddMailFile(const std::u16string& path, MailFile file) {
+    fileNames[path] = path.substr(path.rfind(u'\\') + 1);
+    mailFiles[path] = std::move(file);
+  }
+
   // Makes the operation whose journal line starts with prefix throw failure
   // (a platform::Failure, or any other exception), the occurrence-th time it
   // is met (counting from 1).

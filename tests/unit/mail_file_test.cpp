@@ -200,8 +200,7 @@ void PrintTo(const ReadCase& readCase, std::ostream* out) { *out << readCase.nam
 // Reads file as the mail file and expects the values of readCase handed off.
 void ExpectReadGivesValuesOf(const ReadCase& readCase, const FakeDesktop::MailFile& file) {
   FakeDesktop desktop;
-  desktop.fileNames[u"C:\\mail.txt"] = u"mail.txt";
-  desktop.mailFiles[u"C:\\mail.txt"] = file;
+  desktop.AddMailFile(u"C:\\mail.txt", file);
 
   ReadAndCompose(desktop, u"C:\\mail.txt");
 
@@ -219,7 +218,6 @@ TEST_P(ReadMailFileTest, GivesTheSectionValues) {
   ExpectReadGivesValuesOf(readCase, {.bytes = readCase.bytes, .chunkSize = chunkSize});
 }
 
-// Chunk sizes of 1 to 3 bytes split every CR LF pair across two reads.
 INSTANTIATE_TEST_SUITE_P(Cases, ReadMailFileTest,
                          testing::Combine(testing::ValuesIn(kReadCases), testing::Values(1, 2, 3, 64 * 1024)),
                          [](const auto& info) {
@@ -240,8 +238,7 @@ TEST(ReadMailFileSizeHint, AWrongSizeChangesNothing) {
 
 TEST(ReadMailFileExampleWithExtraLines, BodyIsFiftyThreeCharactersWithoutALineFeed) {
   FakeDesktop desktop;
-  desktop.fileNames[u"m"] = u"m";
-  desktop.mailFiles[u"m"].bytes = testing_support::RowNamed(kReadCases, "ExampleWithExtraLines").bytes;
+  desktop.AddMailFile(u"m", {.bytes = testing_support::RowNamed(kReadCases, "ExampleWithExtraLines").bytes});
   ReadAndCompose(desktop, u"m");
   ASSERT_TRUE(handedOff.has_value());
   EXPECT_EQ(handedOff->body.size(), 53u);
@@ -250,10 +247,7 @@ TEST(ReadMailFileExampleWithExtraLines, BodyIsFiftyThreeCharactersWithoutALineFe
 
 class ReadMailFileFlowTest : public testing::Test {
  protected:
-  void SetUp() override {
-    desktop.fileNames[u"C:\\m.txt"] = u"m.txt";
-    desktop.mailFiles[u"C:\\m.txt"].bytes = "[SUBJECT]\r\nHi\r\n[BODY]\r\nText\r\n";
-  }
+  void SetUp() override { desktop.AddMailFile(u"C:\\m.txt", {.bytes = "[SUBJECT]\r\nHi\r\n[BODY]\r\nText\r\n"}); }
   FakeDesktop desktop;
 };
 
@@ -276,12 +270,7 @@ TEST_F(ReadMailFileFlowTest, FileIsClosedBeforeTheHandOffWhoseEndItGives) {
 }
 
 TEST_F(ReadMailFileFlowTest, FailuresLeaveTheReaderWithTheFileClosedAndNothingHandedOff) {
-  struct FailureCase {
-    const char* name;
-    std::function<void(FakeDesktop&)> arrange;
-    std::vector<std::string> journal;
-  };
-  const FailureCase cases[] = {
+  const std::tuple<const char*, std::function<void(FakeDesktop&)>, std::vector<std::string>> cases[] = {
       {"lookup fails",
        [](FakeDesktop& d) { d.FailWhen("find \"C:\\m.txt\"", MakeFailure(RuntimeError::BadFileName)); },
        {"find \"C:\\m.txt\" -> \"m.txt\" FAILS"}},
@@ -295,19 +284,18 @@ TEST_F(ReadMailFileFlowTest, FailuresLeaveTheReaderWithTheFileClosedAndNothingHa
        },
        {"find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"", "read failed", "close"}},
   };
-  for (const FailureCase& failureCase : cases) {
-    SCOPED_TRACE(failureCase.name);
+  for (const auto& [name, arrange, journal] : cases) {
+    SCOPED_TRACE(name);
     FakeDesktop failing = desktop;
-    failureCase.arrange(failing);
+    arrange(failing);
     EXPECT_THROW(ReadAndCompose(failing, u"C:\\m.txt"), platform::Failure);
-    EXPECT_EQ(failing.journal, failureCase.journal);
+    EXPECT_EQ(failing.journal, journal);
     EXPECT_FALSE(handedOff);
   }
 }
 
 TEST_F(ReadMailFileFlowTest, EachReadStartsFromEmptyValues) {
-  desktop.fileNames[u"C:\\empty.txt"] = u"empty.txt";
-  desktop.mailFiles[u"C:\\empty.txt"].bytes = "";
+  desktop.AddMailFile(u"C:\\empty.txt", {.bytes = ""});
   ReadAndCompose(desktop, u"C:\\m.txt");
   ReadAndCompose(desktop, u"C:\\empty.txt");
   ASSERT_TRUE(handedOff);

@@ -126,22 +126,18 @@ TEST(SendWithNotes, NotInstalledMakesNoOtherCall) {
 }
 
 TEST(SendWithNotes, GeneralMessageKeepsAnEmptyDescriptionAndTheSign) {
-  struct MessageCase {
-    platform::Failure failure;
-    std::string message;
-  };
-  const MessageCase cases[] = {
+  const std::pair<platform::Failure, std::string> cases[] = {
       {platform::MakeFailure(platform::RuntimeError::MemberNotSupported),
        "message 16 " + testing_support::Quoted(oracles::ErrorBox(oracles::errors::MemberNotSupported))},
       {platform::Failure(1234, u""), "message 16 \"Error: 1234 \""},
       {platform::Failure(-2147221005, u"Invalid class string"),
        "message 16 \"Error: -2147221005 Invalid class string\""},
   };
-  for (const MessageCase& messageCase : cases) {
+  for (const auto& [failure, message] : cases) {
     FakeDesktop desktop = DesktopWithNotes();
-    desktop.FailWhen("call GETDATABASE.OPENMAIL", messageCase.failure);
+    desktop.FailWhen("call GETDATABASE.OPENMAIL", failure);
     Send(desktop);
-    EXPECT_EQ(desktop.Lines("message"), Journal{messageCase.message});
+    EXPECT_EQ(desktop.Lines("message"), Journal{message});
   }
 }
 

@@ -21,8 +21,7 @@ const shell::Program kProgram{u"Quorvel", u"Send Email with Lotus Notes", Record
 
 FakeDesktop DesktopWithMailFile() {
   FakeDesktop desktop;
-  desktop.fileNames[u"C:\\m.txt"] = u"m.txt";
-  desktop.mailFiles[u"C:\\m.txt"].bytes = "[SUBJECT]\r\nHi\r\n";
+  desktop.AddMailFile(u"C:\\m.txt", {.bytes = "[SUBJECT]\r\nHi\r\n"});
   return desktop;
 }
 
@@ -94,31 +93,25 @@ TEST(Form1, LoadFillsInTestTxtBesideTheProgramUnchanged) {
 }
 
 TEST(Form1, SendChecksThePathThenHandsOffOrTellsItIsMissing) {
-  struct SendCase {
-    std::u16string path;
-    Journal journal;
-  };
-  const SendCase cases[] = {
+  const Journal handedOff = {"find \"C:\\m.txt\" -> \"m.txt\"", "find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"",
+                             "close", "compose \"Hi\""};
+  const std::pair<std::u16string, Journal> cases[] = {
       {u"", {}},
-      {u"C:\\m.txt",
-       {"find \"C:\\m.txt\" -> \"m.txt\"", "find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"", "close",
-        "compose \"Hi\""}},
+      {u"C:\\m.txt", handedOff},
       {u"  ", {"find \"  \" -> \"\"", "message 0 \"File not found:   \""}},
       {u"C:\\gone.txt", {"find \"C:\\gone.txt\" -> \"\"", "message 0 \"File not found: C:\\gone.txt\""}},
       {u"\"\"", {}},
-      {u"\"C:\\m.txt\"",
-       {"find \"C:\\m.txt\" -> \"m.txt\"", "find \"C:\\m.txt\" -> \"m.txt\"", "open \"C:\\m.txt\"", "close",
-        "compose \"Hi\""}},
+      {u"\"C:\\m.txt\"", handedOff},
       {u"\"C:\\gone.txt\"", {"find \"C:\\gone.txt\" -> \"\"", "message 0 \"File not found: \"C:\\gone.txt\"\""}},
   };
-  for (const SendCase& sendCase : cases) {
-    SCOPED_TRACE(testing_support::Quoted(sendCase.path));
+  for (const auto& [path, journal] : cases) {
+    SCOPED_TRACE(testing_support::Quoted(path));
     FakeDesktop desktop = DesktopWithMailFile();
     FakeView view;
-    view.text = sendCase.path;
+    view.text = path;
     shell::Form1(desktop, kProgram, view).cmdSend_Click();
-    EXPECT_EQ(desktop.journal, sendCase.journal);
-    EXPECT_EQ(view.text, sendCase.path);
+    EXPECT_EQ(desktop.journal, journal);
+    EXPECT_EQ(view.text, path);
     EXPECT_FALSE(view.unloaded);
   }
 }
@@ -131,25 +124,20 @@ TEST(Form1, CloseUnloadsTheWindow) {
 }
 
 TEST(Form1, ADropTakesTheFirstFileAndBeepsAtWhatThePathBoxCannotTake) {
-  struct DropCase {
-    std::vector<shell::DroppedItem> dropped;
-    std::u16string text;
-    int beeps;
-  };
-  const DropCase cases[] = {
+  const std::tuple<std::vector<shell::DroppedItem>, std::u16string, int> cases[] = {
       {{{u"D:\\m.txt", false}}, u"D:\\m.txt", 0},
       {{{u"D:\\a.txt", false}, {u"D:\\b.txt", false}}, u"D:\\a.txt", 1},
       {{{u"D:\\Mail", true}, {u"D:\\b.txt", false}}, u"C:\\Test.txt", 1},
       {{{u"", false}}, u"C:\\Test.txt", 1},  // an item that is no file
   };
-  for (const DropCase& dropCase : cases) {
-    SCOPED_TRACE(testing_support::Quoted(dropCase.dropped.front().path));
+  for (const auto& [dropped, text, beeps] : cases) {
+    SCOPED_TRACE(testing_support::Quoted(dropped.front().path));
     FakeDesktop desktop;
     FakeView view;
     view.text = u"C:\\Test.txt";
-    shell::Form1(desktop, kProgram, view).Form_DropFiles(dropCase.dropped);
-    EXPECT_EQ(view.text, dropCase.text);
-    EXPECT_EQ(view.beeps, dropCase.beeps);
+    shell::Form1(desktop, kProgram, view).Form_DropFiles(dropped);
+    EXPECT_EQ(view.text, text);
+    EXPECT_EQ(view.beeps, beeps);
     EXPECT_TRUE(desktop.journal.empty()) << "nothing happens until Send";
   }
 }

@@ -41,31 +41,6 @@ ComPtr<RecordingDispatch> NewServer(const std::vector<std::wstring>& members = k
 
 DispatchObject ObjectOn(RecordingDispatch* server) { return DispatchObject(ComPtr<IDispatch>::Share(server)); }
 
-// Replies that put an object in the call's result.
-Reply ResultIs(VARTYPE type, IUnknown* object) {
-  return [type, object](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
-    if (result == nullptr) return S_OK;
-    if (object != nullptr) object->AddRef();
-    result->vt = type;
-    result->punkVal = object;
-    return S_OK;
-  };
-}
-
-Reply Returns(HRESULT outcome) {
-  return [outcome](DISPPARAMS&, VARIANT*, EXCEPINFO*) { return outcome; };
-}
-
-Reply Raises(WORD code, SCODE scode, const wchar_t* description) {
-  return [=](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
-    exception->wCode = code;
-    exception->scode = scode;
-    exception->bstrSource = SysAllocString(L"RecordingDispatch");
-    exception->bstrDescription = description == nullptr ? nullptr : SysAllocString(description);
-    return DISP_E_EXCEPTION;
-  };
-}
-
 HRESULT STDAPICALLTYPE FillInLater(EXCEPINFO* exception) {
   exception->scode = static_cast<SCODE>(0x800A0BADu);
   exception->bstrDescription = SysAllocString(L"filled in later");
@@ -120,25 +95,17 @@ TEST_F(Automation, ArgumentsArriveInSourceOrderAsTheirKinds) {
                        Value::String(std::u16string_view(u"a\0b", 3)), Value::NullString(), Value::Boolean(true),
                        Value::Boolean(false), Value::ObjectByRef(otherObject), Value::Missing(), Value::Int16(-32768)});
 
-  struct Expected {
-    const char* what;
-    VARTYPE type;
-    bool nullString;
-    std::wstring text;
-    LONG number;
-    IDispatch* object;
-  };
-  const Expected expected[] = {
-      {"16-bit integer", VT_I2, false, L"", 1454, nullptr},
-      {"empty string, not null", VT_BSTR, false, L"", 0, nullptr},
-      {"string by reference", VT_BYREF | VT_BSTR, false, L"C:\\Mail\\a b.pdf", 0, nullptr},
-      {"string keeps its length", VT_BSTR, false, std::wstring(L"a\0b", 3), 0, nullptr},
-      {"null string", VT_BSTR, true, L"", 0, nullptr},
-      {"true is all bits set", VT_BOOL, false, L"", VARIANT_TRUE, nullptr},
-      {"false", VT_BOOL, false, L"", VARIANT_FALSE, nullptr},
-      {"object by reference", VT_BYREF | VT_DISPATCH, false, L"", 0, other.Get()},
-      {"missing argument", VT_ERROR, false, L"", DISP_E_PARAMNOTFOUND, nullptr},
-      {"negative integer", VT_I2, false, L"", -32768, nullptr},
+  const std::pair<const char*, ArgumentSeen> expected[] = {
+      {"16-bit integer", {VT_I2, false, L"", 1454, nullptr}},
+      {"empty string, not null", {VT_BSTR, false, L"", 0, nullptr}},
+      {"string by reference", {VT_BYREF | VT_BSTR, false, L"C:\\Mail\\a b.pdf", 0, nullptr}},
+      {"string keeps its length", {VT_BSTR, false, std::wstring(L"a\0b", 3), 0, nullptr}},
+      {"null string", {VT_BSTR, true, L"", 0, nullptr}},
+      {"true is all bits set", {VT_BOOL, false, L"", VARIANT_TRUE, nullptr}},
+      {"false", {VT_BOOL, false, L"", VARIANT_FALSE, nullptr}},
+      {"object by reference", {VT_BYREF | VT_DISPATCH, false, L"", 0, other.Get()}},
+      {"missing argument", {VT_ERROR, false, L"", DISP_E_PARAMNOTFOUND, nullptr}},
+      {"negative integer", {VT_I2, false, L"", -32768, nullptr}},
   };
   ASSERT_EQ(server_->Calls().size(), 1u);
   const CallSeen& call = server_->Calls()[0];
@@ -146,12 +113,13 @@ TEST_F(Automation, ArgumentsArriveInSourceOrderAsTheirKinds) {
   ASSERT_EQ(call.arguments.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const ArgumentSeen& seen = call.arguments[i];
-    SCOPED_TRACE(expected[i].what);
-    EXPECT_EQ(seen.type, expected[i].type);
-    EXPECT_EQ(seen.nullString, expected[i].nullString);
-    EXPECT_EQ(seen.text, expected[i].text);
-    EXPECT_EQ(seen.number, expected[i].number);
-    EXPECT_EQ(seen.object, expected[i].object);
+    const auto& [what, argument] = expected[i];
+    SCOPED_TRACE(what);
+    EXPECT_EQ(seen.type, argument.type);
+    EXPECT_EQ(seen.nullString, argument.nullString);
+    EXPECT_EQ(seen.text, argument.text);
+    EXPECT_EQ(seen.number, argument.number);
+    EXPECT_EQ(seen.object, argument.object);
   }
   EXPECT_EQ(other->References(), 2u) << "the test's and otherObject's: the call's own is released";
 }
@@ -356,21 +324,16 @@ TEST_F(Automation, ServerFailuresBecomeNumbersAndDescriptions) {
 }
 
 TEST_F(Automation, AMemberTheObjectLacksFailsAtTheCallThatNamesIt) {
-  struct MemberCase {
-    const char* what;
-    std::u16string member;
-    std::size_t lookups;
-  };
-  const MemberCase cases[] = {
+  const std::tuple<const char*, std::u16string, std::size_t> cases[] = {
       {"unknown name", u"OPENMAIL", 1},
       {"name cut short by a NUL", std::u16string(u"Display\0Extra", 13), 0},
   };
-  for (const MemberCase& memberCase : cases) {
-    SCOPED_TRACE(memberCase.what);
+  for (const auto& [what, member, lookups] : cases) {
+    SCOPED_TRACE(what);
     const std::size_t before = server_->Lookups().size();
-    const platform::Failure failure = FailureOf([&] { desktop_.CallMethod(object_, memberCase.member, {}); });
+    const platform::Failure failure = FailureOf([&] { desktop_.CallMethod(object_, member, {}); });
     ExpectDocumented(failure, documented::MemberNotSupported);
-    EXPECT_EQ(server_->Lookups().size(), before + memberCase.lookups);
+    EXPECT_EQ(server_->Lookups().size(), before + lookups);
   }
   EXPECT_TRUE(server_->Calls().empty());
 }
@@ -449,22 +412,17 @@ TEST_F(Creation, EachCallMakesANewObjectReleasedWithItsOwner) {
 }
 
 TEST_F(Creation, ClassesThatCannotBeCreatedFailWith429AndOthersAsTheyFail) {
-  struct CreationCase {
-    const char* what;
-    std::u16string progId;
-    const oracles::DocumentedError& error;
-  };
-  const CreationCase cases[] = {
+  const std::tuple<const char*, std::u16string, const oracles::DocumentedError&> cases[] = {
       {"no class under the ProgID", u"QzDesktopTest.NotRegistered", documented::CannotCreateObject},
       {"local server missing", u"QzDesktopTest.MissingExe", documented::CannotCreateObject},
       {"in-process server missing", u"QzDesktopTest.MissingDll", documented::CannotCreateObject},
       {"ProgID cut short by a NUL", std::u16string(u"QzDesktopTest.Served\0X", 22), documented::CannotCreateObject},
       {"class without automation", u"QzDesktopTest.NoDispatch", documented::NotAutomationObject},
   };
-  for (const CreationCase& creationCase : cases) {
-    SCOPED_TRACE(creationCase.what);
-    const platform::Failure failure = FailureOf([&] { desktop_.CreateAutomationObject(creationCase.progId); });
-    ExpectDocumented(failure, creationCase.error);
+  for (const auto& [what, progId, error] : cases) {
+    SCOPED_TRACE(what);
+    const platform::Failure failure = FailureOf([&] { desktop_.CreateAutomationObject(progId); });
+    ExpectDocumented(failure, error);
   }
   EXPECT_TRUE(servedFactory_.Made().empty());
 }

@@ -45,12 +45,7 @@ class BusyServer : public ::testing::Test {
 
 TEST_F(BusyServer, ATurnedAwayCallIsMadeAgainAfterPausesUntilItRuns) {
   ComPtr<RecordingDispatch> item(new RecordingDispatch({}));
-  server_->ReplyWith(BusyThen(3, [&](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
-    item.Get()->AddRef();
-    result->vt = VT_DISPATCH;
-    result->pdispVal = item.Get();
-    return S_OK;
-  }));
+  server_->ReplyWith(BusyThen(3, ResultIs(VT_DISPATCH, static_cast<IDispatch*>(item.Get()))));
   const steady_clock::time_point start = steady_clock::now();
   platform::ObjectRef made = desktop_.CallMethodForObject(object_, u"CreateItem", {platform::Value::Int16(0)});
   const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
@@ -68,11 +63,7 @@ TEST_F(BusyServer, ATurnedAwayCallIsMadeAgainAfterPausesUntilItRuns) {
 }
 
 TEST_F(BusyServer, TheAnswerAfterTheBusySpellIsTheOutcome) {
-  server_->ReplyWith(BusyThen(2, [](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
-    exception->wCode = 4096;
-    exception->bstrDescription = SysAllocString(L"A dialog box is open.");
-    return DISP_E_EXCEPTION;
-  }));
+  server_->ReplyWith(BusyThen(2, Raises(4096, 0, L"A dialog box is open.")));
   const platform::Failure failure = FailureOf([&] { desktop_.CallMethod(object_, u"Display", {}); });
   EXPECT_EQ(failure.number, 4096);
   EXPECT_EQ(failure.description, u"A dialog box is open.");
@@ -87,7 +78,7 @@ TEST_F(BusyServer, ALookupTurnedAwayIsMadeAgain) {
 }
 
 TEST_F(BusyServer, ACallRejectedAfterCOMGaveUpIsNotMadeAgain) {
-  server_->ReplyWith([](DISPPARAMS&, VARIANT*, EXCEPINFO*) { return RPC_E_CALL_REJECTED; });
+  server_->ReplyWith(Returns(RPC_E_CALL_REJECTED));
   const platform::Failure failure = FailureOf([&] { desktop_.CallMethod(object_, u"Display", {}); });
   EXPECT_EQ(failure.number, static_cast<std::int32_t>(RPC_E_CALL_REJECTED));
   EXPECT_EQ(server_->Calls().size(), 1u);

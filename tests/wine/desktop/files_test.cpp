@@ -28,15 +28,13 @@ class Files : public ::testing::Test {
     folder_.Write(L"system.txt", "", FILE_ATTRIBUTE_SYSTEM);
     folder_.Write(L"readonly.txt", "", FILE_ATTRIBUTE_READONLY);
     folder_.MakeFolder(L"folder.txt");
-    folder_.MakeFolder(L"mixed");
-    folder_.Write(L"mixed\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
-    folder_.MakeFolder(L"mixed\\b-folder.txt");
-    folder_.Write(L"mixed\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
+    for (const std::wstring folder : {L"mixed", L"nonormal"}) {
+      folder_.MakeFolder(folder);
+      folder_.Write(folder + L"\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
+      folder_.MakeFolder(folder + L"\\b-folder.txt");
+      folder_.Write(folder + L"\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
+    }
     folder_.Write(L"mixed\\d-normal.txt");
-    folder_.MakeFolder(L"nonormal");
-    folder_.Write(L"nonormal\\a-hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
-    folder_.MakeFolder(L"nonormal\\b-folder.txt");
-    folder_.Write(L"nonormal\\c-system.txt", "", FILE_ATTRIBUTE_SYSTEM);
   }
 
   std::u16string In(const std::wstring& name) const { return FromWide(folder_.Path(name)); }
@@ -129,12 +127,7 @@ TEST_F(Files, OpenForInputFailsWithANumberForWhatCannotBeRead) {
   ASSERT_TRUE(lockedHandle.Valid());
   ASSERT_TRUE(writerHandle.Valid());
 
-  struct OpenCase {
-    const char* what;
-    std::u16string path;
-    const oracles::DocumentedError& error;
-  };
-  const OpenCase cases[] = {
+  const std::tuple<const char*, std::u16string, const oracles::DocumentedError&> cases[] = {
       {"missing file", In(L"missing.txt"), documented::FileNotFound},
       {"missing folder", In(L"missing\\mail.txt"), documented::PathNotFound},
       {"wildcards matching a file", In(L"mai?.txt"), documented::BadFileName},
@@ -144,10 +137,10 @@ TEST_F(Files, OpenForInputFailsWithANumberForWhatCannotBeRead) {
       {"folder", In(L"folder.txt"), documented::PathFileAccessError},
       {"the NUL device", u"NUL", documented::BadFileName},
   };
-  for (const OpenCase& openCase : cases) {
-    SCOPED_TRACE(openCase.what);
-    const platform::Failure failure = FailureOf([&] { desktop_.OpenForInput(openCase.path); });
-    ExpectDocumented(failure, openCase.error);
+  for (const auto& [what, path, error] : cases) {
+    SCOPED_TRACE(what);
+    const platform::Failure failure = FailureOf([&] { desktop_.OpenForInput(path); });
+    ExpectDocumented(failure, error);
   }
 }
 

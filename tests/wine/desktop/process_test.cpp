@@ -29,13 +29,10 @@ std::wstring OwnPath() {
   return path;
 }
 
-struct ProbeResult {
-  bool ran = false;
-  std::u16string tail;
-};
-
-// Starts program with exactly this command line and reads what it reported.
-ProbeResult RunProbe(const ScratchFolder& folder, const std::wstring& program, const std::wstring& commandLine) {
+// Starts program with exactly this command line and reads the tail it
+// reported; nothing when it did not run or report.
+std::optional<std::u16string> RunProbe(const ScratchFolder& folder, const std::wstring& program,
+                                       const std::wstring& commandLine) {
   const std::wstring output = folder.Path(L"probe.out");
   DeleteFileW(output.c_str());
   SetEnvironmentVariableW(kProbeVariable, output.c_str());
@@ -43,32 +40,27 @@ ProbeResult RunProbe(const ScratchFolder& folder, const std::wstring& program, c
   SetEnvironmentVariableW(kProbeVariable, nullptr);
   if (!probe.Started()) {
     ADD_FAILURE() << "cannot start the probe: " << wine_tests::Narrow(probe.StartFailure());
-    return {};
+    return std::nullopt;
   }
   if (!probe.WaitForEnd(std::chrono::seconds(30))) {
     ADD_FAILURE() << "the probe did not end";
-    return {};
+    return std::nullopt;
   }
   const std::string bytes = wine_tests::ReadBytes(output);
   const std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
   const std::size_t end = text.find(u'\0');
   if (end == std::u16string::npos) {
     ADD_FAILURE() << "the probe wrote no report";
-    return {};
+    return std::nullopt;
   }
-  return {.ran = true, .tail = text.substr(0, end)};
+  return text.substr(0, end);
 }
 
 TEST(CommandLineTail, IsWhatFollowsTheProgramNameInTheRealCommandLine) {
   ScratchFolder folder;
   const std::wstring program = OwnPath();
   const std::wstring quoted = L"\"" + program + L"\"";
-  struct TailCase {
-    const char* what;
-    std::wstring commandLine;
-    std::u16string tail;
-  };
-  const TailCase cases[] = {
+  const std::tuple<const char*, std::wstring, std::u16string> cases[] = {
       {"no arguments", quoted, u""},
       {"one path", quoted + L" C:\\Mail\\order.txt", u"C:\\Mail\\order.txt"},
       {"blanks kept but the first", quoted + L"  two  blanks ", u" two  blanks "},
@@ -77,11 +69,11 @@ TEST(CommandLineTail, IsWhatFollowsTheProgramNameInTheRealCommandLine) {
       {"text glued to the name's closing quote", quoted + L"x y", u"x y"},
       {"unquoted name, tab", L"Quorvel.exe\tC:\\a.txt", u"C:\\a.txt"},
   };
-  for (const TailCase& tailCase : cases) {
-    SCOPED_TRACE(tailCase.what);
-    const ProbeResult probe = RunProbe(folder, program, tailCase.commandLine);
-    EXPECT_TRUE(probe.ran);
-    EXPECT_EQ(probe.tail, tailCase.tail);
+  for (const auto& [what, commandLine, expected] : cases) {
+    SCOPED_TRACE(what);
+    const std::optional<std::u16string> tail = RunProbe(folder, program, commandLine);
+    EXPECT_TRUE(tail.has_value());
+    EXPECT_EQ(tail.value_or(u""), expected);
   }
 }
 
@@ -142,8 +134,8 @@ TEST(PumpMessages, HandlesEverythingWaitingAndLeavesAQuitForTheMainLoop) {
 struct BoxSeen {
   HWND other = nullptr;  // a window of the test thread besides the box
   HWND box = nullptr;
-  std::wstring title;
-  std::wstring text;
+  std::wstring title{};
+  std::wstring text{};
   HWND owner = nullptr;
   bool icon = false;
   int buttons = 0;
@@ -196,18 +188,16 @@ TEST(ShowMessage, ShowsAModalBoxWithOneButtonTheIconAndTheProgramName) {
   };
   for (const BoxCase& boxCase : cases) {
     SCOPED_TRACE(boxCase.what);
-    HWND window = CreateWindowExW(0, L"STATIC", L"Form1", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    const UniqueWindow window(CreateWindowExW(0, L"STATIC", L"Form1", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                              nullptr, GetModuleHandleW(nullptr), nullptr));
     if (boxCase.activeWindow) {
-      ShowWindow(window, SW_SHOW);
-      SetActiveWindow(window);
+      ShowWindow(window.Get(), SW_SHOW);
+      SetActiveWindow(window.Get());
     }
-    BoxSeen seen;
-    seen.other = window;
+    BoxSeen seen{.other = window.Get()};
     UniqueHandle watcher(CreateThread(nullptr, 0, WatchForTheBox, &seen, 0, nullptr));
     desktop.ShowMessage(boxCase.text, boxCase.style);
     EXPECT_EQ(WaitForSingleObject(watcher.Get(), 20000), WAIT_OBJECT_0);
-    DestroyWindow(window);
 
     ASSERT_NE(seen.box, nullptr);
     EXPECT_EQ(seen.title, L"Quorvel");
@@ -216,7 +206,7 @@ TEST(ShowMessage, ShowsAModalBoxWithOneButtonTheIconAndTheProgramName) {
     EXPECT_EQ(seen.buttons, 1);
     EXPECT_TRUE(seen.okButton);
     EXPECT_FALSE(seen.otherEnabled) << "no window of ours takes input while the box is up";
-    EXPECT_EQ(seen.owner, boxCase.activeWindow ? window : nullptr);
+    EXPECT_EQ(seen.owner, boxCase.activeWindow ? window.Get() : nullptr);
   }
 }
 

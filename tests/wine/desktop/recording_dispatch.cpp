@@ -12,8 +12,7 @@ using standins::SameName;
 std::wstring TextOf(BSTR text) { return text == nullptr ? std::wstring() : std::wstring(text, SysStringLen(text)); }
 
 ArgumentSeen Seen(const VARIANTARG& argument) {
-  ArgumentSeen seen;
-  seen.type = argument.vt;
+  ArgumentSeen seen{.type = argument.vt};
   switch (argument.vt) {
     case VT_BSTR:
       seen.nullString = argument.bstrVal == nullptr;
@@ -44,36 +43,25 @@ ArgumentSeen Seen(const VARIANTARG& argument) {
 
 }  // namespace
 
-RecordingDispatch::RecordingDispatch(std::vector<std::wstring> members) : members_(std::move(members)) {}
-
 HRESULT RecordingDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  lookups_.insert(lookups_.end(), names, names + count);
   if (lookupsToTurnAway_ > 0) {
     --lookupsToTurnAway_;
-    for (UINT i = 0; i < count; ++i) lookups_.push_back(names[i]);
     return RPC_E_SERVERCALL_RETRYLATER;
   }
   HRESULT outcome = S_OK;
   for (UINT i = 0; i < count; ++i) {
-    const std::wstring name = names[i];
-    lookups_.push_back(name);
-    const auto member = std::find_if(members_.begin(), members_.end(),
-                                     [&](const std::wstring& known) { return SameName(known, name); });
-    if (member == members_.end()) {
-      ids[i] = DISPID_UNKNOWN;
-      outcome = DISP_E_UNKNOWNNAME;
-    } else {
-      ids[i] = static_cast<DISPID>(member - members_.begin()) + 1;
-    }
+    const auto member =
+        std::ranges::find_if(members_, [&](const std::wstring& known) { return SameName(known, names[i]); });
+    ids[i] = member == members_.end() ? DISPID_UNKNOWN : static_cast<DISPID>(member - members_.begin()) + 1;
+    if (member == members_.end()) outcome = DISP_E_UNKNOWNNAME;
   }
   return outcome;
 }
 
 HRESULT RecordingDispatch::Invoke(DISPID member, REFIID, LCID, WORD kind, DISPPARAMS* parameters, VARIANT* result,
                                   EXCEPINFO* exception, UINT*) {
-  CallSeen call;
-  call.member = member;
-  call.kind = kind;
-  call.resultAsked = result != nullptr;
+  CallSeen call{.member = member, .kind = kind, .resultAsked = result != nullptr};
   for (const VARIANT* argument : InSourceOrder(parameters)) call.arguments.push_back(Seen(*argument));
   call.namedArguments.assign(parameters->rgdispidNamedArgs, parameters->rgdispidNamedArgs + parameters->cNamedArgs);
   calls_.push_back(std::move(call));
@@ -88,12 +76,6 @@ HRESULT RecordingFactory::CreateInstance(IUnknown* outer, REFIID iid, void** obj
   auto* made = new RecordingDispatch({L"Display"});
   made_.push_back(made);  // the factory keeps the first reference
   return made->QueryInterface(iid, object);
-}
-
-HRESULT RecordingFactory::LockServer(BOOL) { return S_OK; }
-
-RecordingFactory::~RecordingFactory() {
-  for (RecordingDispatch* made : made_) made->Release();
 }
 
 }  // namespace desktop_tests

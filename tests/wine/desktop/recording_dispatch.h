@@ -18,7 +18,7 @@ namespace desktop_tests {
 struct ArgumentSeen {
   VARTYPE type = VT_EMPTY;
   bool nullString = false;      // VT_BSTR, or VT_BSTR by reference, holding the null BSTR
-  std::wstring text;            // the BSTR's text, by value or by reference
+  std::wstring text{};          // the BSTR's text, by value or by reference
   LONG number = 0;              // VT_I2, VT_BOOL, VT_ERROR's scode
   IDispatch* object = nullptr;  // VT_DISPATCH, or the one VT_BYREF|VT_DISPATCH points at
 };
@@ -26,8 +26,8 @@ struct ArgumentSeen {
 struct CallSeen {
   DISPID member = DISPID_UNKNOWN;
   WORD kind = 0;
-  std::vector<ArgumentSeen> arguments;
-  std::vector<DISPID> namedArguments;
+  std::vector<ArgumentSeen> arguments{};
+  std::vector<DISPID> namedArguments{};
   bool resultAsked = false;
 };
 
@@ -35,12 +35,38 @@ struct CallSeen {
 // and give the HRESULT Invoke returns.
 using Reply = std::function<HRESULT(DISPPARAMS& parameters, VARIANT* result, EXCEPINFO* exception)>;
 
+// Replies that put an object in the call's result, give the HRESULT outcome
+// alone, or raise an exception.
+inline Reply ResultIs(VARTYPE type, IUnknown* object) {
+  return [type, object](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
+    if (result == nullptr) return S_OK;
+    if (object != nullptr) object->AddRef();
+    result->vt = type;
+    result->punkVal = object;
+    return S_OK;
+  };
+}
+
+inline Reply Returns(HRESULT outcome) {
+  return [outcome](DISPPARAMS&, VARIANT*, EXCEPINFO*) { return outcome; };
+}
+
+inline Reply Raises(WORD code, SCODE scode, const wchar_t* description) {
+  return [=](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
+    exception->wCode = code;
+    exception->scode = scode;
+    exception->bstrSource = SysAllocString(L"RecordingDispatch");
+    exception->bstrDescription = description == nullptr ? nullptr : SysAllocString(description);
+    return DISP_E_EXCEPTION;
+  };
+}
+
 class RecordingDispatch final : public standins::DispatchDouble {
  public:
   // Members get the DISPIDs 1, 2, ... in the order given; names match
   // without regard to letter case, as COM's do. Starts with one reference,
   // which the creator owns.
-  explicit RecordingDispatch(std::vector<std::wstring> members);
+  explicit RecordingDispatch(std::vector<std::wstring> members) : members_(std::move(members)) {}
 
   // Every name GetIDsOfNames was asked for, in order.
   const std::vector<std::wstring>& Lookups() const { return lookups_; }
@@ -71,13 +97,15 @@ class PlainUnknown final : public platform::win32::ComObject<IUnknown> {};
 class RecordingFactory final : public platform::win32::ComObject<IClassFactory> {
  public:
   explicit RecordingFactory(bool givesDispatch) : givesDispatch_(givesDispatch) {}
-  ~RecordingFactory() override;
+  ~RecordingFactory() override {
+    for (RecordingDispatch* made : made_) made->Release();
+  }
 
   // Every object made so far, each with one reference the factory keeps.
   const std::vector<RecordingDispatch*>& Made() const { return made_; }
 
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
  private:
   bool givesDispatch_;
