@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fake_desktop.h"
 #include "reference_reader.h"
 #include "rows.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fake_desktop.h"
 #include "shell/form1.h"
 #include "shell/main.h"

@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/win32/dispatch_call.h"

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
+#include "long_paths.h"
 #include "platform/win32/file_services.h"
 #include "platform/win32/owners.h"
 #include "platform/win32/win32_desktop.h"
@@ -154,11 +156,8 @@ TEST_F(Files, AFileOpenForInputCanStillBeReadByOthers) {
 // Past MAX_PATH the lookup and the open use the extended form of the full
 // path: the file is found and read however the long path is written.
 TEST_F(Files, PathsLongerThanMaxPathAreFoundAndRead) {
-  std::wstring folder = folder_.Path();
-  while (folder.size() < 300) {
-    folder += L"\\a-folder-name-of-forty-characters-long-x";
-    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
-  }
+  const std::wstring folder = wine_tests::MakeLongFolder(folder_.Path());
+  ASSERT_FALSE(folder.empty());
   ASSERT_TRUE(wine_tests::WriteBytes(L"\\\\?\\" + folder + L"\\long.txt", "[BODY]"));
   std::wstring slashes = folder + L"/long.txt";
   std::replace(slashes.begin(), slashes.end(), L'\\', L'/');

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "platform/win32/owners.h"
 #include "platform/win32/win32_desktop.h"
