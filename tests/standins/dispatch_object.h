@@ -57,6 +57,10 @@ struct Outcome {
   bool Failed() const { return result != S_OK; }
 };
 
+// A call with the wrong number of arguments, and one with an argument of a type the member cannot take.
+inline Outcome BadCount() { return Outcome::Failing(DISP_E_BADPARAMCOUNT); }
+inline Outcome BadType() { return Outcome::Failing(DISP_E_TYPEMISMATCH); }
+
 class StandinObject : public DispatchDouble {
  public:
   // kind names the object in the journal ("session", "document"); members

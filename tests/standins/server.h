@@ -68,12 +68,14 @@ class Server {
   const Fault* TakeCallFault(std::wstring_view target);
   const Fault* TakeLookupFault(std::wstring_view target);
 
-  // What keeps a local server alive: live objects, LockServer and its own windows.
+  // What keeps a local server alive, and a DLL loaded: live objects, LockServer
+  // and its own windows.
   void ObjectCreated() { ++objects_; }
   void ObjectDestroyed();
   void WindowOpened() { ++windows_; }
   void WindowClosed();
   void Lock(bool lock);
+  bool Idle() const { return objects_ == 0 && locks_ == 0 && windows_ == 0; }
   // Ends a local server when nothing keeps it alive any more, a moment later.
   void EndWhenIdle();
   void EndNowIfIdle();
@@ -98,10 +100,8 @@ class Server {
   // after the program's name (/RegServer [classes], /UnregServer, -Embedding).
   int Run(std::wstring_view commandLine);
 
-  // In process: what DllGetClassObject and DllCanUnloadNow answer.
+  // In process: what DllGetClassObject answers (DllCanUnloadNow asks Idle).
   HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** object);
-  // A window of ours still open keeps its code loaded.
-  bool CanUnload() const { return objects_ == 0 && locks_ == 0 && windows_ == 0; }
 
  private:
   // One call that a busy fault turns away, from its first attempt until it runs.
@@ -115,7 +115,6 @@ class Server {
   static bool StillBusy(const BusySpell& spell);
 
   const Fault* TakeFault(std::map<std::wstring, int>& counts, std::wstring_view target, bool lookup);
-  bool Idle() const;
   void Start();
 
   const ServerDefinition& definition_;
