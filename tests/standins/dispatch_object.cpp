@@ -61,9 +61,7 @@ Outcome InjectedOutcome(const Fault& fault) {
 
 std::wstring ObjectText(IUnknown* pointer) {
   if (pointer == nullptr) return L"null";
-  ComPtr<IDispatch> dispatch;
-  if (FAILED(pointer->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) return L"foreign";
-  const StandinObject* object = StandinObject::FromDispatch(dispatch.Get());
+  const StandinObject* object = StandinObject::FromInterface(pointer);
   return object != nullptr ? object->Name() : L"foreign";
 }
 
@@ -115,7 +113,7 @@ StandinObject::~StandinObject() {
   server_.ObjectDestroyed();
 }
 
-StandinObject* StandinObject::FromDispatch(IDispatch* pointer) {
+StandinObject* StandinObject::FromInterface(IUnknown* pointer) {
   if (pointer == nullptr) return nullptr;
   ComPtr<IDispatch> identity;
   if (FAILED(pointer->QueryInterface(kStandinIdentity, reinterpret_cast<void**>(&identity)))) return nullptr;
@@ -131,12 +129,8 @@ HRESULT StandinObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, 
   if (names == nullptr || ids == nullptr || count == 0) return E_INVALIDARG;
   for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   const std::wstring_view spelled = names[0] != nullptr ? names[0] : L"";
-  if (server_.TakeLookupFault(spelled) != nullptr) {
-    server_.GetJournal().Write(L"lookup " + name_ + L"." + std::wstring(spelled) +
-                               L" -> DISP_E_UNKNOWNNAME [injected]");
-    return DISP_E_UNKNOWNNAME;
-  }
-  for (std::size_t i = 0; i < members_.size(); ++i) {
+  const bool injected = server_.TakeLookupFault(spelled) != nullptr;
+  for (std::size_t i = 0; !injected && i < members_.size(); ++i) {
     if (SameName(members_[i].name, spelled)) {
       spelling_[i] = spelled;
       ids[0] = static_cast<DISPID>(i + 1);
@@ -144,7 +138,8 @@ HRESULT StandinObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, 
       return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
     }
   }
-  server_.GetJournal().Write(L"lookup " + name_ + L"." + std::wstring(spelled) + L" -> DISP_E_UNKNOWNNAME");
+  server_.GetJournal().Write(L"lookup " + name_ + L"." + std::wstring(spelled) + L" -> DISP_E_UNKNOWNNAME" +
+                             (injected ? L" [injected]" : L""));
   return DISP_E_UNKNOWNNAME;
 }
 

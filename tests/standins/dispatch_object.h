@@ -73,7 +73,7 @@ class StandinObject : public DispatchDouble {
 
   // The stand-in object behind an interface pointer handed back by the
   // client, or null when it is none of ours.
-  static StandinObject* FromDispatch(IDispatch* pointer);
+  static StandinObject* FromInterface(IUnknown* pointer);
 
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,

@@ -187,7 +187,7 @@ class Workspace final : public StandinObject {
       pointer = documentArgument.pdispVal;
     else if (documentArgument.vt == (VT_DISPATCH | VT_BYREF) && documentArgument.ppdispVal != nullptr)
       pointer = *documentArgument.ppdispVal;
-    const auto* document = dynamic_cast<const Document*>(StandinObject::FromDispatch(pointer));
+    const auto* document = dynamic_cast<const Document*>(StandinObject::FromInterface(pointer));
     if (document == nullptr) return BadType();
     // The window shows what the document holds now; it keeps no reference on it.
     const HWND window = OpenMessageWindow(GetServer(), MemoContent(document->Memo()), notesMainWindow);

@@ -100,25 +100,23 @@ class MailItem final : public StandinObject {
       if (kind != InvokeKind::Get) return ReadOnly();
       return Outcome::Object(new Attachments(GetServer(), mail_));
     }
-    if (kind == InvokeKind::Get) {
-      if (member == kReadReceiptRequested) {
+    if (member == kReadReceiptRequested) {
+      if (kind == InvokeKind::Get) {
         Outcome outcome;
-        VARIANT* value = &outcome.value;
-        value->vt = VT_BOOL;
-        value->boolVal = mail_->readReceipt ? VARIANT_TRUE : VARIANT_FALSE;
+        outcome.value.Get().vt = VT_BOOL;
+        outcome.value.Get().boolVal = mail_->readReceipt ? VARIANT_TRUE : VARIANT_FALSE;
         return outcome;
       }
-      return Outcome::Text(member == kTo ? mail_->to : member == kSubject ? mail_->subject : mail_->body);
-    }
-    if (member == kReadReceiptRequested) {
       const std::optional<long> flag = NumberArgument(*arguments[0]);
       if (!flag) return BadType();
       mail_->readReceipt = *flag != 0;
       return Outcome::Nothing();
     }
+    std::wstring& field = member == kTo ? mail_->to : member == kSubject ? mail_->subject : mail_->body;
+    if (kind == InvokeKind::Get) return Outcome::Text(field);
     const std::optional<std::wstring> text = StringArgument(*arguments[0]);
     if (!text) return BadType();
-    (member == kTo ? mail_->to : member == kSubject ? mail_->subject : mail_->body) = *text;
+    field = *text;
     return Outcome::Nothing();
   }
 

@@ -7,9 +7,7 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <map>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,11 +32,11 @@ struct ServerDefinition {
   std::wstring_view clientName;  // "Notes", "Outlook": journal and titles
   std::span<const StandinClass> classes;
   // A new object of the class the COM client asked for.
-  std::function<StandinObject*(Server&, const StandinClass&)> createObject;
-  // Runs once when the server starts (Notes: its main window).
-  std::function<void(Server&)> onStart;
-  // Runs after each creation has been journaled (Notes: the main window's state).
-  std::function<void(Server&)> afterCreate;
+  StandinObject* (*createObject)(Server&, const StandinClass&);
+  // Runs once when the server starts (Notes: its main window); may be null.
+  void (*onStart)(Server&);
+  // Runs after each creation has been journaled (Notes: the main window's state); may be null.
+  void (*afterCreate)(Server&);
 };
 
 // The stand-in linked into this executable or DLL.
