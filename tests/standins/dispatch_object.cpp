@@ -1,7 +1,5 @@
 #include "dispatch_object.h"
 
-#include <cwchar>
-
 #include "journal_text.h"
 #include "server.h"
 
@@ -165,10 +163,9 @@ HRESULT StandinObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
   line += L")";
 
   const UINT namedCount = parameters != nullptr ? parameters->cNamedArgs : 0;
-  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   InvokeKind kind = InvokeKind::Method;
   HRESULT refusal = S_OK;
-  if (put) {
+  if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0) {
     kind = InvokeKind::Put;
     if (members_[member].access != Access::Property)
       refusal = DISP_E_MEMBERNOTFOUND;
@@ -233,8 +230,11 @@ std::wstring FormatValue(const VARIANT& value) {
   const std::wstring type = VarTypeName(value.vt);
   const bool byRef = (value.vt & VT_BYREF) != 0;
   switch (value.vt & ~VT_BYREF) {
-    case VT_BSTR:
-      return type + L" " + QuoteBstr(byRef ? (value.pbstrVal != nullptr ? *value.pbstrVal : nullptr) : value.bstrVal);
+    case VT_BSTR: {
+      // All of its characters, embedded NULs included.
+      const BSTR text = byRef ? (value.pbstrVal != nullptr ? *value.pbstrVal : nullptr) : value.bstrVal;
+      return type + L" " + (text != nullptr ? JournalText(std::wstring_view(text, SysStringLen(text))) : L"null");
+    }
     case VT_I2:
       return type + L" " + std::to_wstring(byRef ? *value.piVal : value.iVal);
     case VT_I4:

@@ -74,11 +74,6 @@ std::wstring JournalText(std::wstring_view text) {
   return SummaryText(text.size(), digest.Value());
 }
 
-std::wstring QuoteBstr(BSTR text) {
-  if (text == nullptr) return L"null";
-  return JournalText(std::wstring_view(text, SysStringLen(text)));
-}
-
 std::wstring Unescape(std::wstring_view text) {
   std::wstring out;
   for (std::size_t i = 0; i < text.size(); ++i) {

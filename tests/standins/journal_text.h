@@ -32,10 +32,6 @@ std::wstring SummaryText(std::size_t length, unsigned long digest);
 // QuoteText up to 4M characters, SummaryText beyond.
 std::wstring JournalText(std::wstring_view text);
 
-// A BSTR: null for the null BSTR, otherwise JournalText of all its characters
-// (embedded NULs included).
-std::wstring QuoteBstr(BSTR text);
-
 // The inverse of the escapes of QuoteText, without the quotes; used for the
 // settings file, where descriptions may hold any character.
 std::wstring Unescape(std::wstring_view text);
