@@ -1,7 +1,5 @@
 #include "dispatch_object.h"
 
-#include <cwchar>
-
 #include "journal_text.h"
 #include "server.h"
 
@@ -12,12 +10,6 @@ namespace {
 // Answers QueryInterface only inside the server's own apartment: it lets a
 // member recognise an object of ours that the client passes back.
 const IID kStandinIdentity = {0x6c1f4a10, 0x3b2e, 0x4d7a, {0x9e, 0x51, 0x0a, 0x42, 0x7b, 0x11, 0xc3, 0xff}};
-
-std::wstring Hex(unsigned long value) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"0x%08lX", value);
-  return text;
-}
 
 std::wstring VerbOf(WORD flags) {
   if ((flags & DISPATCH_PROPERTYPUTREF) != 0) return L"putref";
@@ -40,14 +32,12 @@ std::wstring FormatOutcome(const Outcome& outcome) {
 }
 
 Outcome InjectedOutcome(const Fault& fault) {
-  Outcome outcome;
+  const auto description = fault.hasDescription ? std::optional(fault.description) : std::nullopt;
   switch (fault.kind) {
     case Fault::Kind::ExceptionWCode:
-      return Outcome::Exception(static_cast<WORD>(fault.number), 0,
-                                fault.hasDescription ? std::optional(fault.description) : std::nullopt);
+      return Outcome::Exception(static_cast<WORD>(fault.number), 0, description);
     case Fault::Kind::ExceptionSCode:
-      return Outcome::Exception(0, fault.number,
-                                fault.hasDescription ? std::optional(fault.description) : std::nullopt);
+      return Outcome::Exception(0, fault.number, description);
     case Fault::Kind::HResult:
     case Fault::Kind::UnknownName:
       return Outcome::Failing(fault.number);
@@ -62,16 +52,14 @@ Outcome InjectedOutcome(const Fault& fault) {
     // A dying call has no outcome of its own; Invoke lets the process die.
     case Fault::Kind::Dies:
     case Fault::Kind::DiesAfter:
-      return outcome;
+      break;
   }
-  return outcome;
+  return {};
 }
 
 std::wstring ObjectText(IUnknown* pointer) {
   if (pointer == nullptr) return L"null";
-  ComPtr<IDispatch> dispatch;
-  if (FAILED(pointer->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) return L"foreign";
-  const StandinObject* object = StandinObject::FromDispatch(dispatch.Get());
+  const StandinObject* object = StandinObject::FromInterface(pointer);
   return object != nullptr ? object->Name() : L"foreign";
 }
 
@@ -79,17 +67,15 @@ std::wstring ObjectText(IUnknown* pointer) {
 
 Outcome Outcome::Object(StandinObject* object) {
   Outcome outcome;
-  VARIANT* value = &outcome.value;
-  value->vt = VT_DISPATCH;
-  value->pdispVal = object;
+  outcome.value.Get().vt = VT_DISPATCH;
+  outcome.value.Get().pdispVal = object;
   return outcome;
 }
 
 Outcome Outcome::Text(std::wstring_view text) {
   Outcome outcome;
-  VARIANT* value = &outcome.value;
-  value->vt = VT_BSTR;
-  value->bstrVal = UniqueBstr(text).Detach();
+  outcome.value.Get().bstrVal = UniqueBstr(text).Detach();
+  outcome.value.Get().vt = VT_BSTR;
   return outcome;
 }
 
@@ -116,7 +102,7 @@ Outcome Outcome::Failing(HRESULT result) {
 }
 
 StandinObject::StandinObject(Server& server, std::wstring_view kind, std::initializer_list<MemberInfo> members)
-    : server_(server), name_(server.NextObjectName(kind)), members_(members) {
+    : server_(server), name_(server.NextObjectName(kind)), members_(members), spelling_(members_.size()) {
   server_.ObjectCreated();
 }
 
@@ -125,7 +111,7 @@ StandinObject::~StandinObject() {
   server_.ObjectDestroyed();
 }
 
-StandinObject* StandinObject::FromDispatch(IDispatch* pointer) {
+StandinObject* StandinObject::FromInterface(IUnknown* pointer) {
   if (pointer == nullptr) return nullptr;
   ComPtr<IDispatch> identity;
   if (FAILED(pointer->QueryInterface(kStandinIdentity, reinterpret_cast<void**>(&identity)))) return nullptr;
@@ -141,40 +127,33 @@ HRESULT StandinObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, 
   if (names == nullptr || ids == nullptr || count == 0) return E_INVALIDARG;
   for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   const std::wstring_view spelled = names[0] != nullptr ? names[0] : L"";
-  if (server_.TakeLookupFault(spelled) != nullptr) {
-    server_.GetJournal().Write(L"lookup " + name_ + L"." + std::wstring(spelled) +
-                               L" -> DISP_E_UNKNOWNNAME [injected]");
-    return DISP_E_UNKNOWNNAME;
-  }
-  const std::span<const MemberInfo> members = Members();
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (SameName(members[i].name, spelled)) {
-      spelling_.resize(members.size());
+  const bool injected = server_.TakeLookupFault(spelled) != nullptr;
+  for (std::size_t i = 0; !injected && i < members_.size(); ++i) {
+    if (SameName(members_[i].name, spelled)) {
       spelling_[i] = spelled;
       ids[0] = static_cast<DISPID>(i + 1);
       // Named arguments: the stand-ins have none.
       return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
     }
   }
-  server_.GetJournal().Write(L"lookup " + name_ + L"." + std::wstring(spelled) + L" -> DISP_E_UNKNOWNNAME");
+  server_.GetJournal().Write(L"lookup " + name_ + L"." + std::wstring(spelled) + L" -> DISP_E_UNKNOWNNAME" +
+                             (injected ? L" [injected]" : L""));
   return DISP_E_UNKNOWNNAME;
 }
 
 HRESULT StandinObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
                               EXCEPINFO* exception, UINT* argumentError) {
   server_.DieIfDue();
-  const std::span<const MemberInfo> members = Members();
-  if (id < 1 || static_cast<std::size_t>(id) > members.size()) {
+  if (id < 1 || static_cast<std::size_t>(id) > members_.size()) {
     server_.GetJournal().Write(VerbOf(flags) + L" " + name_ + L".<dispid " + std::to_wstring(id) +
                                L"> -> DISP_E_MEMBERNOTFOUND");
     return DISP_E_MEMBERNOTFOUND;
   }
   const std::size_t member = static_cast<std::size_t>(id) - 1;
-  spelling_.resize(members.size());
   // A call whose name was not looked up just before shows the member's own
   // name, marked: a client that caches DISPIDs shows up in the journal. An
   // attempt turned away as busy leaves the lookup to the attempt that runs.
-  const std::wstring spelled = spelling_[member].empty() ? std::wstring(members[member].name) + L"[no lookup]"
+  const std::wstring spelled = spelling_[member].empty() ? std::wstring(members_[member].name) + L"[no lookup]"
                                                          : spelling_[member];
 
   const std::vector<const VARIANT*> arguments = InSourceOrder(parameters);
@@ -184,18 +163,17 @@ HRESULT StandinObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
   line += L")";
 
   const UINT namedCount = parameters != nullptr ? parameters->cNamedArgs : 0;
-  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   InvokeKind kind = InvokeKind::Method;
   HRESULT refusal = S_OK;
-  if (put) {
+  if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0) {
     kind = InvokeKind::Put;
-    if (members[member].access != Access::Property)
+    if (members_[member].access != Access::Property)
       refusal = DISP_E_MEMBERNOTFOUND;
     else if (arguments.size() != 1 || namedCount != 1 || parameters->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
       refusal = DISP_E_PARAMNOTFOUND;
   } else if (namedCount != 0) {
     refusal = DISP_E_NONAMEDARGS;
-  } else if (members[member].access == Access::Property) {
+  } else if (members_[member].access == Access::Property) {
     kind = InvokeKind::Get;
     if ((flags & DISPATCH_PROPERTYGET) == 0) refusal = DISP_E_MEMBERNOTFOUND;
   } else if ((flags & DISPATCH_METHOD) == 0) {
@@ -244,9 +222,7 @@ HRESULT StandinObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
     if (argumentError != nullptr) *argumentError = 0;
     return outcome.result;
   }
-  if (result != nullptr) {
-    *result = outcome.value.Detach();
-  }
+  if (result != nullptr) *result = outcome.value.Detach();
   return S_OK;
 }
 
@@ -254,8 +230,11 @@ std::wstring FormatValue(const VARIANT& value) {
   const std::wstring type = VarTypeName(value.vt);
   const bool byRef = (value.vt & VT_BYREF) != 0;
   switch (value.vt & ~VT_BYREF) {
-    case VT_BSTR:
-      return type + L" " + QuoteBstr(byRef ? (value.pbstrVal != nullptr ? *value.pbstrVal : nullptr) : value.bstrVal);
+    case VT_BSTR: {
+      // All of its characters, embedded NULs included.
+      const BSTR text = byRef ? (value.pbstrVal != nullptr ? *value.pbstrVal : nullptr) : value.bstrVal;
+      return type + L" " + (text != nullptr ? JournalText(std::wstring_view(text, SysStringLen(text))) : L"null");
+    }
     case VT_I2:
       return type + L" " + std::to_wstring(byRef ? *value.piVal : value.iVal);
     case VT_I4:

@@ -57,6 +57,10 @@ struct Outcome {
   bool Failed() const { return result != S_OK; }
 };
 
+// A call with the wrong number of arguments, and one with an argument of a type the member cannot take.
+inline Outcome BadCount() { return Outcome::Failing(DISP_E_BADPARAMCOUNT); }
+inline Outcome BadType() { return Outcome::Failing(DISP_E_TYPEMISMATCH); }
+
 class StandinObject : public DispatchDouble {
  public:
   // kind names the object in the journal ("session", "document"); members
@@ -69,7 +73,7 @@ class StandinObject : public DispatchDouble {
 
   // The stand-in object behind an interface pointer handed back by the
   // client, or null when it is none of ours.
-  static StandinObject* FromDispatch(IDispatch* pointer);
+  static StandinObject* FromInterface(IUnknown* pointer);
 
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,

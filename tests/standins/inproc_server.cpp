@@ -21,6 +21,4 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID cl
   return TheServer().GetClassObject(clsid, iid, object);
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow() {
-  return TheServer().CanUnload() ? S_OK : S_FALSE;
-}
+extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow() { return TheServer().Idle() ? S_OK : S_FALSE; }

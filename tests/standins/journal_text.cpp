@@ -8,18 +8,9 @@ namespace standins {
 
 namespace {
 
-void AppendHex4(std::wstring& out, unsigned value) {
-  wchar_t buffer[8];
-  std::swprintf(buffer, 8, L"%04X", value & 0xFFFFu);
-  out += buffer;
-}
-
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
+// Texts longer than this are journalled by length and digest, so that a
+// mail file of hundreds of megabytes does not make a journal line of a gigabyte.
+constexpr std::size_t kLongestQuotedText = std::size_t{4} << 20;
 
 // The characters QuoteText writes as a backslash and a letter.
 struct Escape {
@@ -54,8 +45,9 @@ std::wstring QuoteText(std::wstring_view text) {
       out += L'\\';
       out += escape->letter;
     } else if (c < 0x20 || c > 0x7E) {
-      out += L"\\u";
-      AppendHex4(out, c);
+      wchar_t code[8];
+      std::swprintf(code, 8, L"\\u%04X", static_cast<unsigned>(c));
+      out += code;
     } else {
       out += c;
     }
@@ -72,9 +64,7 @@ void TextDigest::Add(std::wstring_view text) {
 }
 
 std::wstring SummaryText(std::size_t length, unsigned long digest) {
-  wchar_t hex[16];
-  std::swprintf(hex, 16, L"0x%08lX", digest);
-  return L"{length " + std::to_wstring(length) + L", fnv1a " + hex + L"}";
+  return L"{length " + std::to_wstring(length) + L", fnv1a " + Hex(digest) + L"}";
 }
 
 std::wstring JournalText(std::wstring_view text) {
@@ -82,11 +72,6 @@ std::wstring JournalText(std::wstring_view text) {
   TextDigest digest;
   digest.Add(text);
   return SummaryText(text.size(), digest.Value());
-}
-
-std::wstring QuoteBstr(BSTR text) {
-  if (text == nullptr) return L"null";
-  return JournalText(std::wstring_view(text, SysStringLen(text)));
 }
 
 std::wstring Unescape(std::wstring_view text) {
@@ -98,13 +83,10 @@ std::wstring Unescape(std::wstring_view text) {
     }
     const wchar_t next = text[++i];
     if (next == L'u') {
-      unsigned value = 0;
-      std::size_t digits = 0;
-      while (digits < 4 && i + 1 < text.size() && HexDigit(text[i + 1]) >= 0) {
-        value = value * 16 + static_cast<unsigned>(HexDigit(text[++i]));
-        ++digits;
-      }
-      out += static_cast<wchar_t>(value);
+      const std::wstring_view code = text.substr(i + 1, 4);
+      const std::size_t digits = std::min(code.find_first_not_of(L"0123456789abcdefABCDEF"), code.size());
+      out += static_cast<wchar_t>(std::wcstoul(std::wstring(code.substr(0, digits)).c_str(), nullptr, 16));
+      i += digits;
       continue;
     }
     const auto escape = std::ranges::find(kEscapes, next, &Escape::letter);
@@ -120,6 +102,12 @@ std::wstring VarTypeName(VARTYPE type) {
   const auto named = std::ranges::find(kTypeNames, type & VT_TYPEMASK, &TypeName::type);
   if (named != std::end(kTypeNames)) return prefix + named->name;
   return prefix + L"VT_" + std::to_wstring(type & VT_TYPEMASK);
+}
+
+std::wstring Hex(unsigned long value) {
+  wchar_t text[16];
+  std::swprintf(text, 16, L"0x%08lX", value);
+  return text;
 }
 
 }  // namespace standins

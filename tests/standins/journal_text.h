@@ -16,10 +16,6 @@ namespace standins {
 // else outside printable ASCII.
 std::wstring QuoteText(std::wstring_view text);
 
-// Texts longer than this are journalled by length and digest, so that a
-// mail file of hundreds of megabytes does not make a journal line of a gigabyte.
-inline constexpr std::size_t kLongestQuotedText = std::size_t{4} << 20;
-
 // FNV-1a over the UTF-16 code units, fed in pieces.
 class TextDigest {
  public:
@@ -33,12 +29,8 @@ class TextDigest {
 // "{length N, fnv1a 0xXXXXXXXX}": the journal's form of a text too long to quote.
 std::wstring SummaryText(std::size_t length, unsigned long digest);
 
-// QuoteText up to kLongestQuotedText characters, SummaryText beyond.
+// QuoteText up to 4M characters, SummaryText beyond.
 std::wstring JournalText(std::wstring_view text);
-
-// A BSTR: null for the null BSTR, otherwise JournalText of all its characters
-// (embedded NULs included).
-std::wstring QuoteBstr(BSTR text);
 
 // The inverse of the escapes of QuoteText, without the quotes; used for the
 // settings file, where descriptions may hold any character.
@@ -46,5 +38,9 @@ std::wstring Unescape(std::wstring_view text);
 
 // "VT_BYREF|VT_BSTR", "VT_I2", "VT_DISPATCH", ...
 std::wstring VarTypeName(VARTYPE type);
+
+// "0x8001010A": an HRESULT, SCODE or digest as the journal and the settings
+// file write it, all 32 bits in eight digits.
+std::wstring Hex(unsigned long value);
 
 }  // namespace standins

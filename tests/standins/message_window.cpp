@@ -28,14 +28,11 @@ std::wstring WithEditLineBreaks(std::wstring_view text) {
            std::to_wstring(text.size() - kLongestShownText) + L" more characters]";
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const wchar_t c = text[i];
-    if (c == L'\r') {
+    if (text[i] == L'\r' || text[i] == L'\n') {
       out += L"\r\n";
-      if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-    } else if (c == L'\n') {
-      out += L"\r\n";
+      if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
     } else {
-      out += c;
+      out += text[i];
     }
   }
   return out;
@@ -68,7 +65,7 @@ class MessageWindow {
       case WM_NCDESTROY:
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         delete self;
-        return DefWindowProcW(window, message, wParam, lParam);
+        [[fallthrough]];
       default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -165,25 +162,23 @@ class MessageWindow {
   int labelWidth_ = 0;
 };
 
-void RegisterWindowClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = MessageWindow::Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = kMessageWindowClass;
-    return RegisterClassExW(&windowClass) != 0;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style, int backgroundColor) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = style;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = GetSysColorBrush(backgroundColor);
+  windowClass.lpszClassName = name;
+  RegisterClassExW(&windowClass);
+}
+
 HWND OpenMessageWindow(Server& server, const MessageContent& content, HWND owner) {
-  RegisterWindowClass();
+  RegisterWindowClass(kMessageWindowClass, MessageWindow::Procedure, 0, COLOR_BTNFACE);
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int width = std::min(640, static_cast<int>(work.right - work.left));

@@ -38,4 +38,8 @@ bool FocusMessageField(HWND window, std::wstring_view key);
 // The window class of message windows, for tests that look for them.
 inline constexpr wchar_t kMessageWindowClass[] = L"QzStandinMessage";
 
+// Registers a class for a stand-in's windows (the message windows, Notes'
+// main window); a class this process registered before stays as it was.
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style, int backgroundColor);
+
 }  // namespace standins

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,28 +32,15 @@ HWND notesMainWindow = nullptr;
 // What a document holds; shared by the document and its rich-text items
 // without COM references, so that each object's release is the client's own.
 struct MemoData {
-  std::vector<std::pair<std::wstring, std::wstring>> items;  // name, shown text, in order of setting
+  std::map<std::wstring, std::wstring, std::less<>> items;  // the shown text by the item's name as Document spells it
   std::vector<std::wstring> attachments;
 
-  void Set(const std::wstring& name, std::wstring text) {
-    for (auto& item : items) {
-      if (SameName(item.first, name)) {
-        item.second = std::move(text);
-        return;
-      }
-    }
-    items.emplace_back(name, std::move(text));
-  }
   std::wstring Get(std::wstring_view name) const {
-    for (const auto& item : items) {
-      if (SameName(item.first, name)) return item.second;
-    }
-    return {};
+    const auto item = items.find(name);
+    return item != items.end() ? item->second : std::wstring();
   }
 };
 
-Outcome BadCount() { return Outcome::Failing(DISP_E_BADPARAMCOUNT); }
-Outcome BadType() { return Outcome::Failing(DISP_E_TYPEMISMATCH); }
 Outcome NotFound() { return Outcome::Failing(DISP_E_MEMBERNOTFOUND); }
 
 class RichTextItem final : public StandinObject {
@@ -100,7 +89,7 @@ class Document final : public StandinObject {
     }
     const std::wstring name(Members()[member].name);
     if (kind == InvokeKind::Put) {
-      memo_->Set(name, DisplayText(*arguments[0]));
+      memo_->items[name] = DisplayText(*arguments[0]);
       return Outcome::Nothing();
     }
     return Outcome::Text(memo_->Get(name));
@@ -198,7 +187,7 @@ class Workspace final : public StandinObject {
       pointer = documentArgument.pdispVal;
     else if (documentArgument.vt == (VT_DISPATCH | VT_BYREF) && documentArgument.ppdispVal != nullptr)
       pointer = *documentArgument.ppdispVal;
-    const auto* document = dynamic_cast<const Document*>(StandinObject::FromDispatch(pointer));
+    const auto* document = dynamic_cast<const Document*>(StandinObject::FromInterface(pointer));
     if (document == nullptr) return BadType();
     // The window shows what the document holds now; it keeps no reference on it.
     const HWND window = OpenMessageWindow(GetServer(), MemoContent(document->Memo()), notesMainWindow);
@@ -238,16 +227,7 @@ LRESULT CALLBACK NotesWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 void OpenNotesMainWindow(Server& server) {
   const NotesWindowMode mode = server.GetSettings().notesWindow;
   if (mode == NotesWindowMode::None) return;
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = NotesWindowProcedure;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = GetSysColorBrush(COLOR_APPWORKSPACE);
-  windowClass.lpszClassName = L"NOTES";
-  RegisterClassExW(&windowClass);
+  RegisterWindowClass(L"NOTES", NotesWindowProcedure, CS_HREDRAW | CS_VREDRAW, COLOR_APPWORKSPACE);
   notesMainWindow = CreateWindowExW(0, L"NOTES", L"Workspace - Notes stand-in", WS_OVERLAPPEDWINDOW, 40, 40, 720, 520,
                                     nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (notesMainWindow == nullptr) return;

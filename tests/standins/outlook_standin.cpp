@@ -2,6 +2,7 @@
 // the members Zembrik uses; Display puts the message on screen.
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,14 +30,7 @@ struct MailData {
   std::vector<std::wstring> attachments;
 };
 
-Outcome BadCount() { return Outcome::Failing(DISP_E_BADPARAMCOUNT); }
-Outcome BadType() { return Outcome::Failing(DISP_E_TYPEMISMATCH); }
 Outcome ReadOnly() { return Outcome::Exception(0, kOutlookReadOnly, L"The property is read-only."); }
-
-std::wstring FileNameOf(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 
 class Attachments final : public StandinObject {
  public:
@@ -58,8 +52,9 @@ class Attachments final : public StandinObject {
       return Outcome::Exception(0, kOutlookFileNotFound,
                                 L"Cannot find this file. Verify the path and file name are correct.");
     }
-    mail_->attachments.push_back(FileNameOf(*source));
-    return Outcome::Object(new TextObject(GetServer(), L"attachment", L"FileName", FileNameOf(*source), ReadOnly));
+    const std::wstring name = std::filesystem::path(*source).filename().wstring();
+    mail_->attachments.push_back(name);
+    return Outcome::Object(new TextObject(GetServer(), L"attachment", L"FileName", name, ReadOnly));
   }
 
  private:
@@ -105,25 +100,23 @@ class MailItem final : public StandinObject {
       if (kind != InvokeKind::Get) return ReadOnly();
       return Outcome::Object(new Attachments(GetServer(), mail_));
     }
-    if (kind == InvokeKind::Get) {
-      if (member == kReadReceiptRequested) {
+    if (member == kReadReceiptRequested) {
+      if (kind == InvokeKind::Get) {
         Outcome outcome;
-        VARIANT* value = &outcome.value;
-        value->vt = VT_BOOL;
-        value->boolVal = mail_->readReceipt ? VARIANT_TRUE : VARIANT_FALSE;
+        outcome.value.Get().vt = VT_BOOL;
+        outcome.value.Get().boolVal = mail_->readReceipt ? VARIANT_TRUE : VARIANT_FALSE;
         return outcome;
       }
-      return Outcome::Text(member == kTo ? mail_->to : member == kSubject ? mail_->subject : mail_->body);
-    }
-    if (member == kReadReceiptRequested) {
       const std::optional<long> flag = NumberArgument(*arguments[0]);
       if (!flag) return BadType();
       mail_->readReceipt = *flag != 0;
       return Outcome::Nothing();
     }
+    std::wstring& field = member == kTo ? mail_->to : member == kSubject ? mail_->subject : mail_->body;
+    if (kind == InvokeKind::Get) return Outcome::Text(field);
     const std::optional<std::wstring> text = StringArgument(*arguments[0]);
     if (!text) return BadType();
-    (member == kTo ? mail_->to : member == kSubject ? mail_->subject : mail_->body) = *text;
+    field = *text;
     return Outcome::Nothing();
   }
 

@@ -68,11 +68,10 @@ bool RegisterClasses(std::span<const StandinClass> classes, std::span<const std:
     const bool wanted = names.empty() || std::ranges::any_of(names, [&](const std::wstring& name) {
                           return SameName(name, standin.name);
                         });
-    if (wanted) {
+    if (wanted)
       ok = Register(standin, serverPath, kind) && ok;
-    } else {
+    else
       Unregister(standin);
-    }
   }
   return ok;
 }

@@ -1,10 +1,13 @@
 #include "server.h"
 
-#include <cwchar>
 #include <cwctype>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "dispatch_object.h"
+#include "journal_text.h"
+#include "text.h"
 
 namespace standins {
 
@@ -33,30 +36,21 @@ std::wstring Lower(std::wstring_view text) {
 }
 
 std::vector<std::wstring> Words(std::wstring_view text) {
-  std::vector<std::wstring> words;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find_first_of(L" \t", start), text.size());
-    if (end > start) words.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return words;
+  std::wistringstream stream{std::wstring(text)};
+  return {std::istream_iterator<std::wstring, wchar_t>(stream), std::istream_iterator<std::wstring, wchar_t>()};
 }
 
 Server* runningServer = nullptr;
 
-void CALLBACK EndIfNeverUsed(HWND, UINT, UINT_PTR timer, DWORD) {
+// A one-time timer's callback that lets the running server act.
+template <void (Server::*act)()>
+void CALLBACK ActOnce(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
-  if (runningServer != nullptr) runningServer->EndWhenIdle();
+  if (runningServer != nullptr) (runningServer->*act)();
 }
 
 void CALLBACK DieNow(HWND, UINT, UINT_PTR, DWORD) {
   if (runningServer != nullptr) runningServer->Die();
-}
-
-void CALLBACK EndIfStillIdle(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
-  if (runningServer != nullptr) runningServer->EndNowIfIdle();
 }
 
 // A real mail client that is busy starting answers COM's question about each
@@ -91,6 +85,17 @@ class BusyServerFilter final : public platform::win32::ComObject<IMessageFilter>
 
 }  // namespace
 
+void Journal::Write(std::wstring_view line) const {
+  if (path_.empty()) return;
+  // Two stand-in servers may journal into one file: each line is one append.
+  const UniqueHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return;
+  const std::string bytes = wine_tests::ToUtf8(line) + "\n";
+  DWORD written = 0;
+  WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
 class ClassFactory final : public platform::win32::ComObject<IClassFactory> {
  public:
   ClassFactory(Server& server, const StandinClass& standin, const CLSID& clsid)
@@ -116,9 +121,7 @@ class ClassFactory final : public platform::win32::ComObject<IClassFactory> {
         server_.EndLaterIfUnused();
         return RPC_E_SERVERCALL_RETRYLATER;
       }
-      wchar_t hex[16];
-      std::swprintf(hex, 16, L"0x%08lX", static_cast<unsigned long>(fault->number));
-      server_.GetJournal().Write(line + L"HRESULT " + hex + L" [injected]");
+      server_.GetJournal().Write(line + L"HRESULT " + Hex(static_cast<unsigned long>(fault->number)) + L" [injected]");
       // A server that made nothing has nothing to stay for.
       server_.EndWhenIdle();
       return fault->number;
@@ -227,8 +230,6 @@ void Server::Lock(bool lock) {
   EndWhenIdle();
 }
 
-bool Server::Idle() const { return objects_ == 0 && locks_ == 0 && windows_ == 0; }
-
 void Server::EndWhenIdle() {
   // In process the client decides, through DllCanUnloadNow.
   if (kind_ != ServerKind::Local || ending_ || !Idle()) return;
@@ -237,13 +238,13 @@ void Server::EndWhenIdle() {
   // rather than reaching this one on its way out.
   for (const DWORD cookie : registrations_) CoRevokeClassObject(cookie);
   registrations_.clear();
-  SetTimer(nullptr, 0, kEndDelayMilliseconds, EndIfStillIdle);
+  SetTimer(nullptr, 0, kEndDelayMilliseconds, ActOnce<&Server::EndNowIfIdle>);
 }
 
 void Server::EndLaterIfUnused() {
   if (kind_ != ServerKind::Local) return;
   // The same timer again, if it is still waiting: the wait starts anew.
-  unusedTimer_ = SetTimer(nullptr, unusedTimer_, kBusyCreationWaitMilliseconds, EndIfNeverUsed);
+  unusedTimer_ = SetTimer(nullptr, unusedTimer_, kBusyCreationWaitMilliseconds, ActOnce<&Server::EndWhenIdle>);
 }
 
 void Server::EndNowIfIdle() {
@@ -318,7 +319,7 @@ int Server::Run(std::wstring_view commandLine) {
       registrations_.push_back(cookie);
     }
   }
-  SetTimer(nullptr, 0, kIdleStartMilliseconds, EndIfNeverUsed);
+  SetTimer(nullptr, 0, kIdleStartMilliseconds, ActOnce<&Server::EndWhenIdle>);
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -7,15 +7,12 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <map>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "journal.h"
 #include "platform/win32/owners.h"
 #include "registration.h"
 #include "same_name.h"
@@ -29,16 +26,29 @@ class StandinObject;
 class Server;
 class ClassFactory;
 
+// The journal: one line per event, appended to the file the test named in the
+// settings, in the order the events happen.
+class Journal {
+ public:
+  void SetPath(std::wstring path) { path_ = std::move(path); }
+  // Appends one line. The file is opened and closed for every line, so that a
+  // test can read it at any moment and a server that is killed loses nothing.
+  void Write(std::wstring_view line) const;
+
+ private:
+  std::wstring path_;
+};
+
 // What sets one stand-in apart from the other.
 struct ServerDefinition {
   std::wstring_view clientName;  // "Notes", "Outlook": journal and titles
   std::span<const StandinClass> classes;
   // A new object of the class the COM client asked for.
-  std::function<StandinObject*(Server&, const StandinClass&)> createObject;
-  // Runs once when the server starts (Notes: its main window).
-  std::function<void(Server&)> onStart;
-  // Runs after each creation has been journaled (Notes: the main window's state).
-  std::function<void(Server&)> afterCreate;
+  StandinObject* (*createObject)(Server&, const StandinClass&);
+  // Runs once when the server starts (Notes: its main window); may be null.
+  void (*onStart)(Server&);
+  // Runs after each creation has been journaled (Notes: the main window's state); may be null.
+  void (*afterCreate)(Server&);
 };
 
 // The stand-in linked into this executable or DLL.
@@ -68,12 +78,14 @@ class Server {
   const Fault* TakeCallFault(std::wstring_view target);
   const Fault* TakeLookupFault(std::wstring_view target);
 
-  // What keeps a local server alive: live objects, LockServer and its own windows.
+  // What keeps a local server alive, and a DLL loaded: live objects, LockServer
+  // and its own windows.
   void ObjectCreated() { ++objects_; }
   void ObjectDestroyed();
   void WindowOpened() { ++windows_; }
   void WindowClosed();
   void Lock(bool lock);
+  bool Idle() const { return objects_ == 0 && locks_ == 0 && windows_ == 0; }
   // Ends a local server when nothing keeps it alive any more, a moment later.
   void EndWhenIdle();
   void EndNowIfIdle();
@@ -98,10 +110,8 @@ class Server {
   // after the program's name (/RegServer [classes], /UnregServer, -Embedding).
   int Run(std::wstring_view commandLine);
 
-  // In process: what DllGetClassObject and DllCanUnloadNow answer.
+  // In process: what DllGetClassObject answers (DllCanUnloadNow asks Idle).
   HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** object);
-  // A window of ours still open keeps its code loaded.
-  bool CanUnload() const { return objects_ == 0 && locks_ == 0 && windows_ == 0; }
 
  private:
   // One call that a busy fault turns away, from its first attempt until it runs.
@@ -115,7 +125,6 @@ class Server {
   static bool StillBusy(const BusySpell& spell);
 
   const Fault* TakeFault(std::map<std::wstring, int>& counts, std::wstring_view target, bool lookup);
-  bool Idle() const;
   void Start();
 
   const ServerDefinition& definition_;

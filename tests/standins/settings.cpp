@@ -1,7 +1,9 @@
 #include "settings.h"
 
-#include <cwchar>
+#include <algorithm>
 #include <cstdint>
+#include <cwchar>
+#include <iterator>
 
 #include "folders.h"
 #include "journal_text.h"
@@ -11,12 +13,13 @@ namespace standins {
 
 namespace {
 
-struct KindName {
-  Fault::Kind kind;
+template <class Value>
+struct Named {
+  Value value;
   std::wstring_view name;
 };
 
-constexpr KindName kKindNames[] = {
+constexpr Named<Fault::Kind> kKindNames[] = {
     {Fault::Kind::ExceptionWCode, L"exception-wcode"},
     {Fault::Kind::ExceptionSCode, L"exception-scode"},
     {Fault::Kind::HResult, L"hresult"},
@@ -29,6 +32,17 @@ constexpr KindName kKindNames[] = {
     {Fault::Kind::Dies, L"dies"},
     {Fault::Kind::DiesAfter, L"dies-after"},
 };
+
+constexpr Named<NotesWindowMode> kWindowModeNames[] = {
+    {NotesWindowMode::Normal, L"normal"},
+    {NotesWindowMode::Minimized, L"minimized"},
+    {NotesWindowMode::None, L"none"},
+};
+
+template <class Value, std::size_t count>
+std::wstring_view NameOf(const Named<Value> (&names)[count], Value value) {
+  return std::ranges::find(names, value, &Named<Value>::value)->name;
+}
 
 std::wstring_view NextWord(std::wstring_view& rest) {
   while (!rest.empty() && rest.front() == L' ') rest.remove_prefix(1);
@@ -48,15 +62,9 @@ bool ParseFault(std::wstring_view line, Fault& fault) {
   fault.target = NextWord(line);
   const std::wstring_view occurrence = NextWord(line);
   fault.occurrence = occurrence == L"*" ? 0 : static_cast<int>(ParseNumber(occurrence));
-  const std::wstring_view kindName = NextWord(line);
-  bool known = false;
-  for (const KindName& entry : kKindNames) {
-    if (entry.name == kindName) {
-      fault.kind = entry.kind;
-      known = true;
-    }
-  }
-  if (!known || fault.target.empty()) return false;
+  const auto kind = std::ranges::find(kKindNames, NextWord(line), &Named<Fault::Kind>::name);
+  if (kind == std::end(kKindNames) || fault.target.empty()) return false;
+  fault.kind = kind->value;
   while (!line.empty()) {
     while (!line.empty() && line.front() == L' ') line.remove_prefix(1);
     if (line.starts_with(L"desc=")) {
@@ -75,31 +83,13 @@ std::wstring EscapeForSettings(std::wstring_view text) {
   return quoted.substr(1, quoted.size() - 2);
 }
 
-}  // namespace
-
 std::wstring FormatSettings(const Settings& settings) {
   std::wstring text;
   if (!settings.journalPath.empty()) text += L"journal=" + settings.journalPath + L"\n";
-  switch (settings.notesWindow) {
-    case NotesWindowMode::Normal:
-      text += L"notes-window=normal\n";
-      break;
-    case NotesWindowMode::Minimized:
-      text += L"notes-window=minimized\n";
-      break;
-    case NotesWindowMode::None:
-      text += L"notes-window=none\n";
-      break;
-  }
+  text += L"notes-window=" + std::wstring(NameOf(kWindowModeNames, settings.notesWindow)) + L"\n";
   for (const Fault& fault : settings.faults) {
     text += L"fault=" + fault.target + L" " + (fault.occurrence == 0 ? L"*" : std::to_wstring(fault.occurrence));
-    for (const KindName& entry : kKindNames) {
-      if (entry.kind == fault.kind) text += L" " + std::wstring(entry.name);
-    }
-    wchar_t number[16];
-    std::swprintf(number, 16, L"0x%08lX", static_cast<unsigned long>(fault.number));
-    text += L" ";
-    text += number;
+    text += L" " + std::wstring(NameOf(kKindNames, fault.kind)) + L" " + Hex(static_cast<unsigned long>(fault.number));
     if (fault.hasDescription) text += L" desc=" + EscapeForSettings(fault.description);
     text += L"\n";
   }
@@ -120,9 +110,8 @@ Settings ParseSettings(std::wstring_view text) {
     if (key == L"journal") {
       settings.journalPath = value;
     } else if (key == L"notes-window") {
-      settings.notesWindow = value == L"minimized" ? NotesWindowMode::Minimized
-                             : value == L"none"    ? NotesWindowMode::None
-                                                   : NotesWindowMode::Normal;
+      const auto mode = std::ranges::find(kWindowModeNames, value, &Named<NotesWindowMode>::name);
+      settings.notesWindow = mode != std::end(kWindowModeNames) ? mode->value : NotesWindowMode::Normal;
     } else if (key == L"fault") {
       Fault fault;
       if (ParseFault(value, fault)) settings.faults.push_back(std::move(fault));
@@ -130,6 +119,8 @@ Settings ParseSettings(std::wstring_view text) {
   }
   return settings;
 }
+
+}  // namespace
 
 Settings ReadSettingsFile(const std::wstring& path) {
   return ParseSettings(wine_tests::FromUtf8(wine_tests::ReadBytes(path)));

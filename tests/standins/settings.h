@@ -64,9 +64,6 @@ struct Settings {
 // The settings file's name; it lives in the folder of the stand-in executables.
 inline constexpr std::wstring_view kSettingsFileName = L"standin-settings.txt";
 
-std::wstring FormatSettings(const Settings& settings);
-Settings ParseSettings(std::wstring_view text);
-
 // Reads the file; a missing or unreadable file gives the defaults.
 Settings ReadSettingsFile(const std::wstring& path);
 bool WriteSettingsFile(const std::wstring& path, const Settings& settings);
