@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dispatch_object.h"
+#include "folders.h"
 #include "journal_text.h"
 #include "text.h"
 
@@ -145,7 +146,9 @@ class ClassFactory final : public platform::win32::ComObject<IClassFactory> {
 };
 
 Server::Server(const ServerDefinition& definition, ServerKind kind)
-    : definition_(definition), kind_(kind), settingsPath_(ModuleFolder() + L"\\" + std::wstring(kSettingsFileName)) {
+    : definition_(definition),
+      kind_(kind),
+      settingsPath_(wine_tests::ModuleFolder() + L"\\" + std::wstring(kSettingsFileName)) {
   RefreshSettings();
   // The classes as registered now: registration makes new identifiers each time.
   for (const StandinClass& standin : definition_.classes) {
@@ -298,7 +301,7 @@ int Server::Run(std::wstring_view commandLine) {
   };
   if (isSwitch(L"RegServer")) {
     const std::vector<std::wstring> names(words.begin() + 1, words.end());
-    return RegisterClasses(definition_.classes, names, ModulePath(), ServerKind::Local) ? 0 : 1;
+    return RegisterClasses(definition_.classes, names, wine_tests::ModulePath(), ServerKind::Local) ? 0 : 1;
   }
   if (isSwitch(L"UnregServer")) {
     UnregisterClasses(definition_.classes);

@@ -130,23 +130,4 @@ bool WriteSettingsFile(const std::wstring& path, const Settings& settings) {
   return wine_tests::WriteBytes(path, wine_tests::ToUtf8(FormatSettings(settings)));
 }
 
-std::wstring ModulePath() {
-  // Any address inside this module names it: the executable or the DLL.
-  static const char anchor = 0;
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&anchor), &module);
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) return path.substr(0, length);
-    path.resize(path.size() * 2);
-  }
-}
-
-std::wstring ModuleFolder() {
-  const std::wstring path = ModulePath();
-  return path.substr(0, path.find_last_of(L'\\'));
-}
-
 }  // namespace standins

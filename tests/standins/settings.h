@@ -68,10 +68,4 @@ inline constexpr std::wstring_view kSettingsFileName = L"standin-settings.txt";
 Settings ReadSettingsFile(const std::wstring& path);
 bool WriteSettingsFile(const std::wstring& path, const Settings& settings);
 
-// The folder of the executable or DLL this code is linked into, without a
-// trailing backslash.
-std::wstring ModuleFolder();
-// Its full path.
-std::wstring ModulePath();
-
 }  // namespace standins

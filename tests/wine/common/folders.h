@@ -8,6 +8,11 @@
 
 namespace wine_tests {
 
+// The full path of the executable or DLL this code is linked into.
+std::wstring ModulePath();
+// Its folder, without a trailing backslash.
+std::wstring ModuleFolder();
+
 // Removes folder and everything in it, read-only entries included; what
 // cannot be removed stays, so a test never fails in its clean-up.
 void DeleteTree(const std::wstring& folder);

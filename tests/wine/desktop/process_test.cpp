@@ -24,12 +24,6 @@ using platform::win32::UniqueWindow;
 constexpr wchar_t kProbeVariable[] = L"QZ_DESKTOP_PROBE";
 constexpr wchar_t kTestProgram[] = L"qz_desktop_tests.exe";
 
-std::wstring OwnPath() {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path;
-}
-
 // Starts program with exactly this command line and reads the tail it
 // reported; nothing when it did not run or report.
 std::optional<std::u16string> RunProbe(const ScratchFolder& folder, const std::wstring& program,
@@ -59,7 +53,7 @@ std::optional<std::u16string> RunProbe(const ScratchFolder& folder, const std::w
 
 TEST(CommandLineTail, IsWhatFollowsTheProgramNameInTheRealCommandLine) {
   ScratchFolder folder;
-  const std::wstring program = OwnPath();
+  const std::wstring program = wine_tests::ModulePath();
   const std::wstring quoted = L"\"" + program + L"\"";
   const std::tuple<const char*, std::wstring, std::u16string> cases[] = {
       {"no arguments", quoted, u""},

@@ -23,7 +23,7 @@ constexpr DWORD kServerEndMilliseconds = 10000;
 constexpr DWORD kLockWaitMilliseconds = 300000;
 
 const std::wstring& BinFolder() {
-  static const std::wstring folder = standins::ModuleFolder();
+  static const std::wstring folder = wine_tests::ModuleFolder();
   return folder;
 }
 
