@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/win32/com_object.h"
 #include "platform/win32/owners.h"
 
 namespace shell::win32 {
@@ -19,32 +20,20 @@ bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CH
 // interfaces that AccessibleObjectFromWindow and WindowFromAccessibleObject
 // ask for answer for the same object; everything but the name is the
 // system's.
-class NamedAccessible final : public IAccessible, public IOleWindow {
+class NamedAccessible final : public platform::win32::ComObject<IAccessible>, public IOleWindow {
  public:
   NamedAccessible(ComPtr<IAccessible> standard, HWND control, const wchar_t* name)
       : standard_(std::move(standard)), control_(control), name_(name) {}
-  NamedAccessible(const NamedAccessible&) = delete;
-  NamedAccessible& operator=(const NamedAccessible&) = delete;
 
+  // IOleWindow has an IUnknown of its own: it is answered by the one object.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, __uuidof(IAccessible))) {
-      *object = static_cast<IAccessible*>(this);
-    } else if (IsEqualIID(iid, IID_IOleWindow)) {
-      *object = static_cast<IOleWindow*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
+    if (object == nullptr || !IsEqualIID(iid, IID_IOleWindow)) return ComObject::QueryInterface(iid, object);
+    *object = static_cast<IOleWindow*>(this);
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ComObject::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ComObject::Release(); }
 
   HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
     if (window == nullptr) return E_POINTER;
@@ -124,12 +113,11 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
   }
 
  private:
-  ~NamedAccessible() = default;
+  bool Answers(REFIID iid) const override { return IsEqualIID(iid, IID_IDispatch); }
 
   ComPtr<IAccessible> standard_;
   HWND control_;
   const wchar_t* name_;
-  ULONG references_ = 1;
 };
 
 // What the subclassed control keeps in its user data.
