@@ -17,15 +17,13 @@ constexpr std::u16string_view kStartIn =
     u"The programs resolve it against their own current folder, a shortcut's or a scheduled task's \"Start in\": "
     u"write the full path to be independent of it.";
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
 // Whether the file a path names depends on the current folder (or drive).
 // On Windows / separates as \ does: "C:/x/y.pdf" and "//server/share/y.pdf"
 // are full paths.
 bool DependsOnCurrentFolder(std::u16string_view path) {
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return false;
-  const auto isDriveLetter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
-  return !(path.size() >= 3 && isDriveLetter(path[0]) && path[1] == u':' && IsSeparator(path[2]));
+  std::u16string backslashed(path);
+  std::replace(backslashed.begin(), backslashed.end(), u'/', u'\\');
+  return !platform::IsFullyQualified(backslashed);
 }
 
 // "%USERPROFILE%", "%ProgramFiles(x86)%": a variable's name between two %.
@@ -82,36 +80,6 @@ std::optional<std::u16string> NamesNoFile(std::u16string_view attachment) {
 
 }  // namespace
 
-std::u16string NoFileText(platform::NoFile reason) {
-  using platform::NoFile;
-  switch (reason) {
-    case NoFile::Missing:
-      return u"there is no such file (yet): write it before the mail file, and check its name";
-    case NoFile::Folder:
-      return u"it is a folder: name a file in it";
-    case NoFile::Hidden:
-      return u"it is a hidden file, which the programs skip: clear its Hidden attribute";
-    case NoFile::SystemFile:
-      return u"it is a system file, which the programs skip: clear its System attribute";
-    case NoFile::Device:
-      return u"it names a device (such as NUL, CON or COM1), not a file: rename the file";
-    case NoFile::Pattern:
-      return u"* and ? match no normal file here: write the file's exact name";
-    case NoFile::BadName:
-      return u"no file can have this name: check its characters";
-    case NoFile::NoFolder:
-      return u"a folder on its path does not exist: check the path";
-    case NoFile::NoDrive:
-      return u"its drive does not exist here: use a drive the job's user has (a mapped drive may be missing in a "
-             u"scheduled task), or a \\\\server\\share path";
-    case NoFile::NoServer:
-      return u"its server does not exist or does not answer: check the name and the network";
-    case NoFile::NoShare:
-      return u"its server has no such share: check the share's name";
-  }
-  return u"the lookup finds no normal file there";
-}
-
 AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachment, std::size_t line) {
   if (attachment.empty()) return {};
   AttachmentVerdict verdict;
@@ -121,13 +89,16 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
   const auto warn = [&](std::u16string text) { add(Severity::Warning, std::move(text)); };
   const auto note = [&](std::u16string text) { add(Severity::Note, std::move(text)); };
   const std::u16string quoted = Quoted(attachment);
+  const auto leftOut = [&](std::u16string_view where, const std::u16string& why) {
+    verdict.shown = u"left out: " + why;
+    warn(u"the attachment " + quoted + u" is left out" + std::u16string(where) + u": " + why +
+         u". The message opens without it, and the programs say nothing (exit code " +
+         DecimalDigits(platform::kExitHandedOff) + u").");
+  };
   // A NUL fails the lookup before anything else is looked at.
   const bool nul = attachment.find(u'\0') != std::u16string::npos;
   if (const std::optional<std::u16string> why = nul ? std::nullopt : NamesNoFile(attachment)) {
-    verdict.shown = u"left out: " + *why;
-    warn(u"the attachment " + quoted + u" is left out on every computer: " + *why +
-         u". The message opens without it, and the programs say nothing (exit code " +
-         DecimalDigits(platform::kExitHandedOff) + u").");
+    leftOut(u" on every computer", *why);
     return verdict;
   }
   if (!std::all_of(attachment.begin(), attachment.end(), IsBlankOrTab) &&
@@ -181,11 +152,7 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
     return verdict;
   }
   if (found.empty()) {
-    const std::u16string why = system.WhyNoFile(attachment);
-    verdict.shown = u"left out: " + why;
-    warn(u"the attachment " + quoted + u" is left out: " + why +
-         u". The message opens without it, and the programs say nothing (exit code " +
-         DecimalDigits(platform::kExitHandedOff) + u").");
+    leftOut(u"", system.WhyNoFile(attachment));
   } else {
     verdict.shown = u"attached as " + Quoted(clientPath);
     if (wildcard) {

@@ -122,13 +122,16 @@ class Inspector final : public mailfile::ReadingEvents {
                u"and the LF stays in the text. End every line with CR LF.";
       });
     }
+    // The marker the line would be, after a byte-order mark at its start.
+    const std::size_t markLength = MarkLength(line);
+    const Section alike = LookAlike(line.text.substr(markLength));
     if (encoding_ == Encoding::Ansi) AnsiLine(first, line);
     if (notable || (encoding_ == Encoding::Ansi && line.bytes.find(kUtf8Mark) != std::string_view::npos)) {
-      Characters(first, line);
+      Characters(first, line, markLength > 0 && alike != Section::None);
     }
     bodyLines_ += line.use == LineUse::Body ? 1 : 0;
     Spacing(first, line);
-    SectionRules(first, line);
+    SectionRules(first, line, alike, markLength);
   }
 
   Encoding ChosenEncoding() const { return encoding_; }
@@ -233,9 +236,8 @@ class Inspector final : public mailfile::ReadingEvents {
   // The characters of a line that arrive otherwise than the export meant: a
   // byte-order mark anywhere; in what reaches the message, a character that
   // stands for an undefined byte, and a control character.
-  void Characters(std::size_t first, const ReadLine& line) {
+  void Characters(std::size_t first, const ReadLine& line, bool markBeforeMarker) {
     const std::u16string_view text = line.text;
-    const bool markBeforeMarker = MarkLength(line) > 0 && LookAlike(text.substr(MarkLength(line))) != Section::None;
     if (!markBeforeMarker) MarkInside(first, line);
     if (line.use != LineUse::Value && line.use != LineUse::Body) return;
     const auto unreadable =
@@ -324,7 +326,7 @@ class Inspector final : public mailfile::ReadingEvents {
     }
   }
 
-  void SectionRules(std::size_t first, const ReadLine& line) {
+  void SectionRules(std::size_t first, const ReadLine& line, Section alike, std::size_t markLength) {
     const std::size_t section = IndexOf(line.section);
     if (line.use == LineUse::Marker) {
       anyMarker_ = true;
@@ -343,10 +345,7 @@ class Inspector final : public mailfile::ReadingEvents {
       }
       return;
     }
-    const std::size_t markLength = MarkLength(line);
-    if (const Section alike = LookAlike(line.text.substr(markLength)); alike != Section::None) {
-      LookAlikeFound(first, line, alike, markLength);
-    }
+    if (alike != Section::None) LookAlikeFound(first, line, alike, markLength);
     if (line.use == LineUse::Value) {
       Value& value = values_[section];
       if (value.line != 0) {

@@ -50,6 +50,36 @@ std::u16string BodyText(std::u16string_view body, std::size_t lines) {
 
 }  // namespace
 
+std::u16string NoFileText(platform::NoFile reason) {
+  using platform::NoFile;
+  switch (reason) {
+    case NoFile::Missing:
+      return u"there is no such file (yet): write it before the mail file, and check its name";
+    case NoFile::Folder:
+      return u"it is a folder: name a file in it";
+    case NoFile::Hidden:
+      return u"it is a hidden file, which the programs skip: clear its Hidden attribute";
+    case NoFile::SystemFile:
+      return u"it is a system file, which the programs skip: clear its System attribute";
+    case NoFile::Device:
+      return u"it names a device (such as NUL, CON or COM1), not a file: rename the file";
+    case NoFile::Pattern:
+      return u"* and ? match no normal file here: write the file's exact name";
+    case NoFile::BadName:
+      return u"no file can have this name: check its characters";
+    case NoFile::NoFolder:
+      return u"a folder on its path does not exist: check the path";
+    case NoFile::NoDrive:
+      return u"its drive does not exist here: use a drive the job's user has (a mapped drive may be missing in a "
+             u"scheduled task), or a \\\\server\\share path";
+    case NoFile::NoServer:
+      return u"its server does not exist or does not answer: check the name and the network";
+    case NoFile::NoShare:
+      return u"its server has no such share: check the share's name";
+  }
+  return u"the lookup finds no normal file there";
+}
+
 Outcome CheckMailFile(System& system, const std::u16string& path) {
   Outcome outcome;
   LineReading reading;

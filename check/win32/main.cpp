@@ -103,10 +103,7 @@ class Win32System final : public check::System {
     platform::win32::UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &found));
     if (search.Valid()) {
       do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ==
-            0) {
-          paths.push_back(folder + FromWide(found.cFileName));
-        }
+        if (platform::win32::IsNormalFile(found.dwFileAttributes)) paths.push_back(folder + FromWide(found.cFileName));
       } while (FindNextFileW(search.Get(), &found));
     }
     if (paths.empty()) return {std::u16string(argument)};  // the check then says why it names no mail file

@@ -50,10 +50,6 @@ NoFile NoFileOf(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_HIDDEN) ? NoFile::Hidden : NoFile::SystemFile;
 }
 
-bool IsNormalFile(DWORD attributes) {
-  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
-}
-
 // A path the system would refuse for its length (MAX_PATH and more, once made
 // full) goes to the file system in the extended form \\?\C:\... (or
 // \\?\UNC\server\...), which has no such limit. That form is taken
@@ -107,6 +103,10 @@ class DiskFile final : public InputFile {
 };
 
 }  // namespace
+
+bool IsNormalFile(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
 
 std::wstring FullPathOf(const std::wstring& path) {
   std::wstring full(MAX_PATH, L'\0');

@@ -2,6 +2,8 @@
 // opened for sequential reading, and text in the system's ANSI code page.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +19,10 @@ struct NormalFileLookup {
   NoFile whyNone = NoFile::Missing;
 };
 NormalFileLookup LookUpNormalFile(std::u16string_view path);
+
+// Whether a file with these attributes is one the lookup takes: neither a
+// folder nor hidden nor a system file.
+bool IsNormalFile(DWORD attributes);
 
 // The name LookUpNormalFile finds.
 std::u16string FindFirstNormalFile(std::u16string_view path);
