@@ -1,4 +1,4 @@
-// The mail file: four sections of plain ANSI text, read into MailFields and
+// The mail file: four sections of plain text, read into MailFields and
 // handed to the program's composer.
 #pragma once
 
@@ -18,10 +18,6 @@ struct MailFields {
   std::u16string body;
   std::u16string attachment;
 };
-
-// The program's composer. It reports every failure itself and tells only how
-// the hand-off ended.
-using Composer = platform::HandOff (*)(platform::ClientDesktop& desktop, MailFields& fields);
 
 // What the reader hands the values to, once at the end of a successful read:
 // the program's composer with its desktop.

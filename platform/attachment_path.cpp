@@ -2,10 +2,11 @@
 
 namespace platform {
 
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
 bool IsFullyQualified(std::u16string_view path) {
   if (path.starts_with(u"\\\\")) return true;
-  const auto isDriveLetter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
-  return path.size() >= 3 && isDriveLetter(path[0]) && path[1] == u':' && path[2] == u'\\';
+  return path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == u':' && path[2] == u'\\';
 }
 
 std::u16string AttachmentPathForClient(AttachmentLookup& lookup, const std::u16string& path) {

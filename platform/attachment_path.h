@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// A letter that can name a drive, A to Z in either case.
+bool IsDriveLetter(char16_t c);
+
 // True for a path that names the same file from any current folder: a drive
 // letter, colon and backslash ("C:\"), or two backslashes (a network share,
 // "\\?\" and "\\.\").

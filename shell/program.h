@@ -7,10 +7,14 @@
 
 namespace shell {
 
+// The program's composer. It reports every failure itself and tells only how
+// the hand-off ended.
+using Composer = platform::HandOff (*)(platform::ClientDesktop& desktop, mailfile::MailFields& fields);
+
 struct Program {
   std::u16string_view name;     // message box titles, version resource
   std::u16string_view caption;  // Form1's title bar
-  mailfile::Composer composer;
+  Composer composer;
 };
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include <climits>
 #include <optional>
 
+#include "platform/attachment_path.h"
 #include "platform/win32/owners.h"
 #include "platform/win32/failure_mapping.h"
 #include "platform/win32/wide_text.h"
@@ -19,8 +20,7 @@ bool HasWildcards(const std::wstring& path) { return path.find_first_of(L"*?") !
 // a scheduled task, say).
 bool NamesNoDrive(const std::wstring& path) {
   const std::wstring full = FullPathOf(path);
-  const auto isDriveLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
-  return full.size() >= 3 && isDriveLetter(full[0]) && full[1] == L':' &&
+  return full.size() >= 3 && IsDriveLetter(static_cast<char16_t>(full[0])) && full[1] == L':' &&
          GetDriveTypeW(full.substr(0, 3).c_str()) == DRIVE_NO_ROOT_DIR;
 }
 
@@ -158,8 +158,6 @@ NormalFileLookup LookUpNormalFile(std::u16string_view path) {
   if (error != ERROR_NO_MORE_FILES) throw FailureFromWin32Error(error, Operation::FileAccess);
   return {{}, HasWildcards(widePath) ? NoFile::Pattern : firstFound};
 }
-
-std::u16string FindFirstNormalFile(std::u16string_view path) { return LookUpNormalFile(path).name; }
 
 std::u16string FullPathName(std::u16string_view path) {
   if (path.find(u'\0') != std::u16string_view::npos) throw MakeFailure(RuntimeError::BadFileName);

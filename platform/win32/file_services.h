@@ -24,9 +24,6 @@ NormalFileLookup LookUpNormalFile(std::u16string_view path);
 // folder nor hidden nor a system file.
 bool IsNormalFile(DWORD attributes);
 
-// The name LookUpNormalFile finds.
-std::u16string FindFirstNormalFile(std::u16string_view path);
-
 // GetFullPathNameW of path.
 std::u16string FullPathName(std::u16string_view path);
 // The same, "" when the system can make none (blanks only, say).

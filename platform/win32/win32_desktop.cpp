@@ -67,7 +67,7 @@ void Win32Desktop::ShowMessage(std::u16string_view text, MessageStyle style) {
   MessageBoxW(owner, ToWide(text).c_str(), ToWide(programName_).c_str(), type);
 }
 
-std::u16string Win32Desktop::FindFileName(std::u16string_view path) { return FindFirstNormalFile(path); }
+std::u16string Win32Desktop::FindFileName(std::u16string_view path) { return LookUpNormalFile(path).name; }
 
 std::u16string Win32Desktop::FullPathName(std::u16string_view path) { return platform::win32::FullPathName(path); }
 
