@@ -30,11 +30,10 @@
 
 namespace {
 
+using e2e::BinPath;
 using reader_tools::Seconds;
 
 constexpr std::chrono::milliseconds kWait{30000};
-
-std::wstring BinPath(const wchar_t* name) { return standins::ModuleFolder() + L"\\" + name; }
 
 // The program started with the tail after its quoted path; ended by force if
 // it is still running when this goes.
