@@ -100,7 +100,27 @@ for preset in win32 win64; do
       failed=$((failed + 1))
     fi
   done
+  # The README's timing programs are built, not run: a benchmark is no test,
+  # but one that no longer builds fails here rather than in bench.sh.
+  if cmake --build --preset "$preset" -j2 --target reader_timing startup_timing \
+    >"$log_dir/$preset-timing-build.log" 2>&1; then
+    echo "$preset reader_timing.exe and startup_timing.exe: built"
+    passed=$((passed + 1))
+  else
+    tail -n 40 "$log_dir/$preset-timing-build.log"
+    failed=$((failed + 1))
+  fi
 done
+
+step "the native benchmarks build (preset bench)"
+if cmake --preset bench >"$log_dir/bench-configure.log" 2>&1 &&
+  cmake --build --preset bench -j2 >"$log_dir/bench-build.log" 2>&1; then
+  echo "mail_file_bench and reader_ratios: built"
+  passed=$((passed + 1))
+else
+  tail -n 40 "$log_dir"/bench-*.log
+  failed=$((failed + 1))
+fi
 
 step "release ZIPs and installer packages (stripped programs checked again by the script)"
 rm -f build/release/*.zip build/release/*.msi build/release/SHA256SUMS
