@@ -88,7 +88,17 @@ Plan PlanFrom(std::string_view input) {
 struct FileLog {
   bool open = false;
   std::size_t reads = 0;
+  bool rewound = false;
 };
+
+// How many inputs the programs' reader read a second time from the start,
+// printed at exit beside libFuzzer's own stat:: lines: the proof that the
+// runs reach that path.
+struct ReadAgainCount {
+  std::size_t inputs = 0;
+  std::size_t readAgain = 0;
+  ~ReadAgainCount() { std::fprintf(stderr, "stat::reader_read_again: %zu of %zu inputs\n", readAgain, inputs); }
+} readAgainCount;
 
 class PlannedFile final : public platform::InputFile {
  public:
@@ -110,6 +120,7 @@ class PlannedFile final : public platform::InputFile {
   }
 
   void Rewind() override {
+    log_.rewound = true;
     position_ = 0;
     endReported_ = false;
   }
@@ -237,6 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(!files.file.open, "the file was left open");
   Check(files.lookups == 1 && files.opens == 1, "not one lookup and one open");
+  ++readAgainCount.inputs;
+  if (files.file.rewound) ++readAgainCount.readAgain;
   Check(failed == (plan.failingRead.has_value() && *plan.failingRead < files.file.reads),
         "the injected read failure was lost, or a failure came from nowhere");
 

@@ -262,6 +262,14 @@ class LineSplitter {
   Utf16Units units_;  // UTF-16 only
 };
 
+// What one read takes, and so how much of a file without mark its form is
+// presumed from. The fuzz build makes it small, so that its short inputs
+// meet what a large file meets past its first read.
+#ifndef QZ_READ_BUFFER_BYTES
+#define QZ_READ_BUFFER_BYTES (64 * 1024)
+#endif
+constexpr std::size_t kReadBufferBytes = QZ_READ_BUFFER_BYTES;
+
 bool Holds(std::string_view bytes, char byte) { return std::memchr(bytes.data(), byte, bytes.size()) != nullptr; }
 
 // The first bytes of the file, as many as the buffer holds.
@@ -492,7 +500,7 @@ std::optional<MailFields> ReadFields(platform::MailFileAccess& files, const std:
 
   const std::unique_ptr<platform::InputFile> file = files.OpenForInput(path);
   const std::uint64_t size = file->SizeHint();
-  std::array<char, 64 * 1024> buffer;
+  std::array<char, kReadBufferBytes> buffer;
   FileStart start = ReadStart(*file, buffer);
   FormScan scan(start.bytes);
   scan.Add(start.bytes.substr(scan.MarkLength()));

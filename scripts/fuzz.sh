@@ -40,12 +40,21 @@ echo "== replaying $(find fuzz/corpus/regression fuzz/corpus/seed -type f | wc -
 timeout 300 "$fuzzer" "${common[@]}" fuzz/corpus/regression/* fuzz/corpus/seed/* >"$log" 2>&1 ||
   { tail -n 40 "$log"; echo "fuzz: a committed input fails" >&2; exit 1; }
 check_log
+grep -E '^stat::reader_read_again' "$log" || true
 
 echo "== fuzzing for $seconds s"
 timeout $((seconds + 300)) "$fuzzer" "${common[@]}" -max_total_time="$seconds" -max_len=8192 \
   -print_final_stats=1 "$found" fuzz/corpus/seed fuzz/corpus/regression >"$log" 2>&1 ||
   { tail -n 40 "$log"; echo "fuzz: failed, see $log and $artifacts/" >&2; exit 1; }
 check_log
-grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" || true
+grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb|reader_read_again)' "$log" || true
+# The fuzz build reads 256 bytes at a time: inputs past that which contradict
+# the form their start presumed make the reader start again. A run that never
+# did has not reached that path.
+read_again=$(sed -n 's/^stat::reader_read_again: \([0-9]*\) of.*/\1/p' "$log" | tail -n 1)
+if [ "${read_again:-0}" -eq 0 ]; then
+  echo "fuzz: the reader never read a file a second time" >&2
+  exit 1
+fi
 echo "corpus: $(find "$found" -type f | wc -l) inputs in $found"
 echo "fuzz: no crash, leak or sanitizer report in $seconds s"
