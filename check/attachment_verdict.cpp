@@ -17,15 +17,6 @@ constexpr std::u16string_view kStartIn =
     u"The programs resolve it against their own current folder, a shortcut's or a scheduled task's \"Start in\": "
     u"write the full path to be independent of it.";
 
-// Whether the file a path names depends on the current folder (or drive).
-// On Windows / separates as \ does: "C:/x/y.pdf" and "//server/share/y.pdf"
-// are full paths.
-bool DependsOnCurrentFolder(std::u16string_view path) {
-  std::u16string backslashed(path);
-  std::replace(backslashed.begin(), backslashed.end(), u'/', u'\\');
-  return !platform::IsFullyQualified(backslashed);
-}
-
 // "%USERPROFILE%", "%ProgramFiles(x86)%": a variable's name between two %.
 bool HoldsVariable(std::u16string_view path) {
   for (std::size_t start = path.find(u'%'); start != std::u16string_view::npos;) {
@@ -108,7 +99,7 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
          u"path: a file's name never starts with them, and the mail client may not take them off at the end. "
          u"Remove them.");
   }
-  const bool relative = DependsOnCurrentFolder(attachment);
+  const bool relative = !platform::IsFullyQualified(attachment);
   const bool wildcard = attachment.find_first_of(u"*?") != std::u16string::npos;
   const std::u16string refused =
       u"the programs hand the pattern to the mail client as written, which refuses it: the "

@@ -11,9 +11,12 @@ namespace platform {
 // A letter that can name a drive, A to Z in either case.
 bool IsDriveLetter(char16_t c);
 
+// \ or /, which the Windows file functions take alike.
+bool IsPathSeparator(char16_t c);
+
 // True for a path that names the same file from any current folder: a drive
-// letter, colon and backslash ("C:\"), or two backslashes (a network share,
-// "\\?\" and "\\.\").
+// letter, colon and separator ("C:\", "C:/"), or two separators (a network
+// share, "\\?\" and "\\.\").
 bool IsFullyQualified(std::u16string_view path);
 
 // The path to hand the mail client for an attachment that passed the lookup:

@@ -54,14 +54,15 @@ TEST(ProgramFolderOf, CutsAtTheLastBackslashKeepingDriveRoots) {
 }
 
 // Only these name the same file from every current folder; the rest the
-// mail client would resolve against a folder of its own.
-TEST(IsFullyQualified, DriveLetterColonBackslashOrTwoBackslashes) {
+// mail client would resolve against a folder of its own. Windows takes / as \.
+TEST(IsFullyQualified, DriveLetterColonSeparatorOrTwoSeparators) {
   for (const std::u16string_view path :
-       {uR"(C:\a.pdf)", uR"(z:\)", uR"(\\srv\share\a.pdf)", uR"(\\?\C:\a)", uR"(\\.\NUL)", uR"(C:\in\..\A.PDF)"}) {
+       {uR"(C:\a.pdf)", uR"(z:\)", uR"(\\srv\share\a.pdf)", uR"(\\?\C:\a)", uR"(\\.\NUL)", uR"(C:\in\..\A.PDF)",
+        u"C:/x/y.pdf", u"//srv/share/a.pdf", uR"(\/srv\a)"}) {
     EXPECT_TRUE(platform::IsFullyQualified(path)) << testing::PrintToString(std::u16string(path));
   }
   for (const std::u16string_view path : {u"a.pdf", uR"(in\a.pdf)", uR"(..\a.pdf)", uR"(C:a.pdf)", uR"(\a.pdf)",
-                                         u"C:/a.pdf", u"//srv/share/a.pdf", uR"(1:\a)", u"", uR"(C:)"}) {
+                                         u"/a.pdf", u"C:a/b.pdf", uR"(1:\a)", u"", uR"(C:)"}) {
     EXPECT_FALSE(platform::IsFullyQualified(path)) << testing::PrintToString(std::u16string(path));
   }
 }

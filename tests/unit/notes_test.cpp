@@ -61,6 +61,7 @@ TEST(SendWithNotes, AttachmentIsEmbeddedOnlyWhenItNamesANormalFile) {
       {"relative: Notes gets the full path, the name stays bare",
        {.path = u"in\\a.pdf", .name = u"a.pdf", .fullPath = u"C:\\Work\\in\\a.pdf"}},
       {"network path: as written, dots and all", {.path = u"\\\\srv\\in\\.\\A.PDF", .name = u"a.pdf"}},
+      {"forward slashes: a full path, as written", {.path = u"C:/in/a.pdf", .name = u"a.pdf"}},
   };
   for (const auto& [name, attachment] : cases) {
     SCOPED_TRACE(name);
@@ -68,6 +69,7 @@ TEST(SendWithNotes, AttachmentIsEmbeddedOnlyWhenItNamesANormalFile) {
     desktop.fileNames[u"C:\\in\\*.pdf"] = u"a.pdf";
     desktop.fileNames[u"in\\a.pdf"] = u"a.pdf";
     desktop.fileNames[u"\\\\srv\\in\\.\\A.PDF"] = u"a.pdf";
+    desktop.fileNames[u"C:/in/a.pdf"] = u"a.pdf";
     Send(desktop, attachment.path);
     EXPECT_EQ(desktop.journal, JournalOf(Memo({attachment}), kNotesWindow));
   }
