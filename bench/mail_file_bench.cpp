@@ -44,7 +44,7 @@ const std::filesystem::path& MailFile(std::size_t size, TextKind kind = TextKind
 }
 
 std::size_t handedOffBodyLength = 0;
-platform::HandOff KeepBodyLength(mailfile::MailFields& fields) {
+platform::HandOff KeepBodyLength(const mailfile::MailFields& fields) {
   handedOffBodyLength = fields.body.size();
   return platform::HandOff::Completed;
 }

@@ -44,7 +44,7 @@ constexpr Row kRows[] = {{TextKind::Windows1252, "Windows-1252, CR LF"},
                          {TextKind::LineFeeds, "Windows-1252, LF"}};
 
 std::size_t handedOffBodyLength = 0;
-platform::HandOff KeepBodyLength(mailfile::MailFields& fields) {
+platform::HandOff KeepBodyLength(const mailfile::MailFields& fields) {
   handedOffBodyLength = fields.body.size();
   return platform::HandOff::Completed;
 }

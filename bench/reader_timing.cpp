@@ -40,7 +40,7 @@ double FastestSeconds(int runs, Job job) {
 }
 
 std::size_t handedOffBodyLength = 0;
-platform::HandOff KeepBodyLength(mailfile::MailFields& fields) {
+platform::HandOff KeepBodyLength(const mailfile::MailFields& fields) {
   handedOffBodyLength = fields.body.size();
   return platform::HandOff::Completed;
 }

@@ -57,6 +57,9 @@ std::optional<std::u16string> NamesNoFile(std::u16string_view attachment) {
     return u"it holds a %NAME%, which nothing expands: write the path as it is on the computer that runs the "
            u"programs (the export can expand the variable itself)";
   }
+  if (std::all_of(attachment.begin(), attachment.end(), IsBlankOrTab)) {
+    return u"it is only blanks or tabs, which name no file: remove the line";
+  }
   if (StartsWithScheme(attachment)) {
     return u"it is a URL, which the programs take as a file name: write the file's path (C:\\... or "
            u"\\\\server\\share\\...)";
@@ -71,33 +74,33 @@ std::optional<std::u16string> NamesNoFile(std::u16string_view attachment) {
 
 }  // namespace
 
-AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachment, std::size_t line) {
-  if (attachment.empty()) return {};
-  AttachmentVerdict verdict;
-  const auto add = [&](Severity severity, std::u16string text) {
-    verdict.findings.push_back({line, severity, std::move(text)});
+std::u16string JudgeAttachment(System& system, const std::u16string& attachment, std::size_t line,
+                               FindingList& findings) {
+  std::u16string shown;
+  // kind: what the finding is about; a file of many attachments gives each kind in full three times.
+  const auto add = [&](const char16_t* kind, Severity severity, std::u16string text) {
+    findings.Add(kind, line, severity, [&] { return std::move(text); });
   };
-  const auto warn = [&](std::u16string text) { add(Severity::Warning, std::move(text)); };
-  const auto note = [&](std::u16string text) { add(Severity::Note, std::move(text)); };
   const std::u16string quoted = Quoted(attachment);
   const auto leftOut = [&](std::u16string_view where, const std::u16string& why) {
-    verdict.shown = u"left out: " + why;
-    warn(u"the attachment " + quoted + u" is left out" + std::u16string(where) + u": " + why +
-         u". The message opens without it, and the programs say nothing (exit code " +
-         DecimalDigits(platform::kExitHandedOff) + u").");
+    shown = u"left out: " + why;
+    add(u"an attachment left out", Severity::Warning,
+        u"the attachment " + quoted + u" is left out" + std::u16string(where) + u": " + why +
+            u". The message opens without it, and the programs say nothing (exit code " +
+            DecimalDigits(platform::kExitHandedOff) + u").");
   };
   // A NUL fails the lookup before anything else is looked at.
   const bool nul = attachment.find(u'\0') != std::u16string::npos;
   if (const std::optional<std::u16string> why = nul ? std::nullopt : NamesNoFile(attachment)) {
     leftOut(u" on every computer", *why);
-    return verdict;
+    return shown;
   }
-  if (!std::all_of(attachment.begin(), attachment.end(), IsBlankOrTab) &&
-      (IsBlankOrTab(attachment.front()) || IsBlankOrTab(attachment.back()))) {
-    warn(u"the attachment " + quoted +
-         u" starts or ends with blanks or tabs, which the programs keep as part of the "
-         u"path: a file's name never starts with them, and the mail client may not take them off at the end. "
-         u"Remove them.");
+  if (IsBlankOrTab(attachment.front()) || IsBlankOrTab(attachment.back())) {
+    add(u"an attachment with blanks or tabs around it", Severity::Warning,
+        u"the attachment " + quoted +
+            u" starts or ends with blanks or tabs, which the programs keep as part of the "
+            u"path: a file's name never starts with them, and the mail client may not take them off at the end. "
+            u"Remove them.");
   }
   const bool relative = !platform::IsFullyQualified(attachment);
   const bool wildcard = attachment.find_first_of(u"*?") != std::u16string::npos;
@@ -107,30 +110,36 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
       DecimalDigits(platform::kExitHandOffFailed) + u")";
   const auto fails = [&](const platform::Failure& failure) {
     const std::u16string box = platform::GeneralErrorText(failure);
-    verdict.shown = u"the hand-off fails: \"" + box + u"\"";
-    warn(u"looking up the attachment " + quoted + u" fails: the programs stop the hand-off with the box \"" + box +
-         u"\" and exit code " + DecimalDigits(platform::kExitHandOffFailed) + u". " +
-         (nul ? u"Remove the NUL character from the line."
-              : u"Check the path, the rights to its folders and the drive."));
+    shown = u"the hand-off fails: \"" + box + u"\"";
+    add(u"an attachment whose lookup fails", Severity::Warning,
+        u"looking up the attachment " + quoted + u" fails: the programs stop the hand-off with the box \"" + box +
+            u"\" and exit code " + DecimalDigits(platform::kExitHandOffFailed) + u". " +
+            (nul ? u"Remove the NUL character from the line."
+                 : u"Check the path, the rights to its folders and the drive."));
+  };
+  const auto relativeNote = [&](std::u16string resolved) {
+    add(u"a relative attachment path", Severity::Note,
+        u"the attachment " + quoted + u" is a relative path" + resolved + u". " + std::u16string(kStartIn));
   };
 
   platform::AttachmentLookup* const lookup = system.Attachments();
   if (lookup == nullptr) {
-    verdict.shown = u"not looked up on this system";
+    shown = u"not looked up on this system";
     if (nul) {
       fails(platform::MakeFailure(platform::RuntimeError::BadFileName));
-      return verdict;
+      return shown;
     }
-    note(
+    add(u"an attachment not looked up", Severity::Note,
         u"the attachment is not looked up on this system: MailFileCheck.exe on Windows tells whether the programs "
         u"attach " +
-        quoted + u".");
+            quoted + u".");
     if (wildcard) {
-      warn(u"the attachment " + quoted + u" holds * or ?: when it matches a file, " + refused +
-           u"; when it matches none, the attachment is left out. Write the file's exact name.");
+      add(u"an attachment with * or ?", Severity::Warning,
+          u"the attachment " + quoted + u" holds * or ?: when it matches a file, " + refused +
+              u"; when it matches none, the attachment is left out. Write the file's exact name.");
     }
-    if (relative) note(u"the attachment " + quoted + u" is a relative path. " + std::u16string(kStartIn));
-    return verdict;
+    if (relative) relativeNote(u"");
+    return shown;
   }
 
   std::u16string found;
@@ -140,22 +149,20 @@ AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachme
     if (!found.empty()) clientPath = platform::AttachmentPathForClient(*lookup, attachment);
   } catch (...) {
     fails(platform::CurrentFailure());
-    return verdict;
+    return shown;
   }
   if (found.empty()) {
     leftOut(u"", system.WhyNoFile(attachment));
   } else {
-    verdict.shown = u"attached as " + Quoted(clientPath);
+    shown = u"attached as " + Quoted(clientPath);
     if (wildcard) {
-      warn(u"the attachment " + quoted + u" holds * or ?: the lookup finds " + Quoted(found) + u", but " + refused +
-           u". Write the file's exact name.");
+      add(u"an attachment with * or ?", Severity::Warning,
+          u"the attachment " + quoted + u" holds * or ?: the lookup finds " + Quoted(found) + u", but " + refused +
+              u". Write the file's exact name.");
     }
   }
-  if (relative) {
-    note(u"the attachment " + quoted + u" is a relative path, resolved here against the current folder " +
-         system.CurrentFolder() + u". " + std::u16string(kStartIn));
-  }
-  return verdict;
+  if (relative) relativeNote(u", resolved here against the current folder " + system.CurrentFolder());
+  return shown;
 }
 
 }  // namespace check

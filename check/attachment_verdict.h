@@ -3,19 +3,16 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
+#include "check/finding_list.h"
 #include "check/mail_file_check.h"
 
 namespace check {
 
-// The report's line on the attachment and the findings.
-struct AttachmentVerdict {
-  std::u16string shown;
-  std::vector<Finding> findings;
-};
-
+// What the programs do with one attachment line: the report's line on it
+// ("attached as ...", "left out: ..."), its findings added to findings.
 // line: the line the attachment comes from.
-AttachmentVerdict JudgeAttachment(System& system, const std::u16string& attachment, std::size_t line);
+std::u16string JudgeAttachment(System& system, const std::u16string& attachment, std::size_t line,
+                               FindingList& findings);
 
 }  // namespace check

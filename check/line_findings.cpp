@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 
 #include "check/console_code_page.h"
 #include "check/finding_list.h"
@@ -13,6 +14,7 @@
 namespace check {
 namespace {
 
+using mailfile::Collects;
 using mailfile::Encoding;
 using mailfile::LineEnd;
 using mailfile::LineUse;
@@ -21,6 +23,14 @@ using mailfile::Section;
 using platform::DecimalDigits;
 
 constexpr std::size_t IndexOf(Section section) { return static_cast<std::size_t>(section); }
+// Section::None and every section of the rules.
+constexpr std::size_t kSectionCount = std::size(mailfile::kSectionRules) + 1;
+
+// The shortest and the longest marker, the bounds of a look-alike's length.
+constexpr std::size_t kShortestMarker =
+    std::ranges::min(mailfile::kSectionRules, {}, [](const auto& rule) { return rule.marker.size(); }).marker.size();
+constexpr std::size_t kLongestMarker =
+    std::ranges::max(mailfile::kSectionRules, {}, [](const auto& rule) { return rule.marker.size(); }).marker.size();
 
 // How many bytes at the start of an ANSI file are looked at for UTF-16 text,
 // and for UTF-8 text and bytes that are not UTF-8.
@@ -60,25 +70,38 @@ std::optional<std::size_t> FirstNotUtf8(std::string_view bytes) {
   return std::nullopt;
 }
 
-// "a, b, and c".
-std::u16string Listed(const std::vector<std::u16string_view>& items) {
+// "a, b, and c", or with another last joint: "a, b or c".
+std::u16string Listed(const std::vector<std::u16string_view>& items, std::u16string_view lastJoint = u", and ") {
   std::u16string text;
   for (std::size_t at = 0; at < items.size(); ++at) {
-    if (at > 0) text += at + 1 == items.size() ? u", and " : u", ";
+    if (at > 0) text += at + 1 == items.size() ? lastJoint : u", ";
     text += items[at];
   }
   return text;
 }
 
+// "[ADDRESS], [CC], ... or [ATTACHMENT]".
+std::u16string EveryMarker() {
+  std::vector<std::u16string_view> markers;
+  for (const mailfile::SectionRule& rule : mailfile::kSectionRules) markers.push_back(rule.marker);
+  return Listed(markers, u" or ");
+}
+
+// The text without its blanks and tabs.
+std::u16string WithoutBlanks(std::u16string_view text) {
+  std::u16string squeezed;
+  for (const char16_t c : text) {
+    if (!IsBlankOrTab(c)) squeezed += c;
+  }
+  return squeezed;
+}
+
 // The marker a line would be but for letter case and blanks or tabs around it
-// (a byte-order mark before it is taken off first).
+// or inside it, "[ Bcc]" (a byte-order mark before it is taken off first).
 Section LookAlike(std::u16string_view text) {
   if (text.size() > 64) return Section::None;
-  const std::size_t start = text.find_first_not_of(u" \t");
-  if (start == std::u16string_view::npos) return Section::None;
-  const std::u16string_view trimmed = text.substr(start, text.find_last_not_of(u" \t") - start + 1);
-  if (trimmed.size() < 6 || trimmed.size() > 12 || trimmed.front() != u'[') return Section::None;
-  std::u16string upper(trimmed);
+  std::u16string upper = WithoutBlanks(text);
+  if (upper.size() < kShortestMarker || upper.size() > kLongestMarker || upper.front() != u'[') return Section::None;
   for (char16_t& c : upper) {
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
   }
@@ -136,7 +159,15 @@ class Inspector final : public mailfile::ReadingEvents {
 
   Encoding ChosenEncoding() const { return encoding_; }
   std::size_t BodyLines() const { return bodyLines_; }
-  std::size_t ValueLine(Section section) const { return values_[IndexOf(section)].line; }
+  std::set<Section> Sections() const {
+    std::set<Section> sections;
+    for (const mailfile::SectionRule& rule : mailfile::kSectionRules) {
+      if (markerLine_[IndexOf(rule.section)] != 0) sections.insert(rule.section);
+    }
+    return sections;
+  }
+  // The line each attachment comes from, in the order of the attachments.
+  const std::vector<std::size_t>& AttachmentLines() const { return attachmentLines_; }
 
   // The findings of the whole file, once it is read, in the order found.
   std::vector<Finding> Findings(const mailfile::MailFields& fields) {
@@ -156,15 +187,13 @@ class Inspector final : public mailfile::ReadingEvents {
       }
     }
     if (!anyMarker_) {
-      Warn(1,
-           u"no line is a marker ([ADDRESS], [SUBJECT], [BODY] or [ATTACHMENT], exactly so, alone on its line): "
-           u"the message opens empty.");
+      Warn(1, u"no line is a marker (" + EveryMarker() + u", exactly so, alone on its line): the message opens empty.");
     } else {
       Missing(Section::Address, fields.address, u"an empty To field");
       Missing(Section::Subject, fields.subject, u"an empty subject");
-      ValueFindings(Section::Address, fields.address);
-      ValueFindings(Section::Subject, fields.subject);
-      ValueFindings(Section::Attachment, fields.attachment);
+      for (const mailfile::SectionRule& rule : mailfile::kSectionRules) {
+        if (rule.collects == Collects::LastLine) ValueFindings(rule.section, fields.*rule.value);
+      }
     }
     if (!textBeforeText_ && spacedLines_ >= 3 && bodyOpensEmpty_ != 0) {
       Warn(bodyOpensEmpty_,
@@ -337,15 +366,25 @@ class Inspector final : public mailfile::ReadingEvents {
         const std::u16string name(mailfile::NameOf(line.section));
         findings_.Add(u"a marker again", first, Severity::Note, [&] {
           return marker + u" again (first on line " + DecimalDigits(markerLine_[section]) +
-                 u"): its lines still count; " +
-                 (line.section == Section::Body
-                      ? u"the body is every body line in file order."
-                      : u"the " + name + u" is the last non-empty line of all " + marker + u" sections.");
+                 u"): its lines still count; " + HowCollected(line.section) + u".";
         });
       }
       return;
     }
     if (alike != Section::None) LookAlikeFound(first, line, alike, markLength);
+    if (line.use == LineUse::Repeated) {
+      const std::u16string path(line.text);
+      findings_.Add(u"an attachment written again", first, Severity::Note, [&] {
+        return u"the attachment " + Quoted(path) + u" is written again (first on line " +
+               DecimalDigits(attachmentFirstLines_.at(path)) + u"): it is attached once.";
+      });
+      return;
+    }
+    if (line.use == LineUse::Value && mailfile::RuleOf(line.section).collects == Collects::EachLine) {
+      attachmentFirstLines_.emplace(line.text, first);
+      attachmentLines_.push_back(first);
+      return;
+    }
     if (line.use == LineUse::Value) {
       Value& value = values_[section];
       if (value.line != 0) {
@@ -360,8 +399,11 @@ class Inspector final : public mailfile::ReadingEvents {
     const std::u16string_view marker = mailfile::MarkerOf(alike);
     const std::u16string_view unmarked = line.text.substr(markLength);
     std::vector<std::u16string_view> reasons;
-    if (unmarked.find(marker) == std::u16string_view::npos) reasons.push_back(u"letter case");
+    if (WithoutBlanks(unmarked) != marker) reasons.push_back(u"letter case");
     if (IsBlankOrTab(unmarked.front()) || IsBlankOrTab(unmarked.back())) reasons.push_back(u"blanks or tabs around it");
+    const std::size_t start = unmarked.find_first_not_of(u" \t");
+    const std::u16string_view inner = unmarked.substr(start, unmarked.find_last_not_of(u" \t") - start + 1);
+    if (inner.find_first_of(u" \t") != std::u16string_view::npos) reasons.push_back(u"blanks or tabs inside it");
     if (markLength > 0) reasons.push_back(u"a byte-order mark before it, as where files were joined with copy /b");
     std::u16string text = Quoted(line.text) + u" is no marker (" + Listed(reasons) + u"): ";
     const std::u16string name(mailfile::NameOf(line.section));
@@ -373,36 +415,47 @@ class Inspector final : public mailfile::ReadingEvents {
         text += u"it is a line of the body, and so are the lines after it up to the next marker.";
         break;
       case Section::Address:
+      case Section::Copy:
+      case Section::BlindCopy:
       case Section::Subject:
       case Section::Attachment:
-        text += u"it and the lines after it up to the next marker belong to the " + name +
-                u" section above, whose last non-empty line becomes the " + name + u".";
+        text += u"it and the lines after it up to the next marker belong to the " + name + u" section above: " +
+                HowCollected(line.section) + u".";
         break;
     }
     findings_.Add(u"a line that looks like a marker but is none", first, Severity::Warning,
                   [&] { return text + u" Write " + std::u16string(marker) + u" exactly so, alone on its line."; });
   }
 
+  // What a section's lines make of its value, as a sentence says it.
+  static std::u16string HowCollected(Section section) {
+    const std::u16string name(mailfile::NameOf(section));
+    const std::u16string marker(mailfile::MarkerOf(section));
+    switch (mailfile::RuleOf(section).collects) {
+      case Collects::Lines:
+        return u"the " + name + u" is every " + name + u" line in file order";
+      case Collects::EachLine:
+        return u"each non-empty line of every " + marker + u" section is an " + name + u" of its own";
+      case Collects::LastLine:
+        break;
+    }
+    return u"the " + name + u" is the last non-empty line of all " + marker + u" sections";
+  }
+
   static std::u16string Dropped(Section section, const Value& dropped, std::size_t replacing) {
     const std::u16string name(mailfile::NameOf(section));
     std::u16string text = name + u" line " + Quoted(dropped.text) + u" is dropped: line " + DecimalDigits(replacing) +
                           u" replaces it, as only the last non-empty line of the section counts. ";
-    switch (section) {
-      case Section::Address:
-        return text +
-               u"Put all recipients on one line, in the form the mail client accepts (for Outlook, "
-               u"separated by semicolons).";
-      case Section::Attachment:
-        return text + u"A message takes one attachment at most.";
-      default:
-        return text + u"Write the " + name + u" on one line.";
-    }
+    if (section == Section::Subject) return text + u"Write the subject on one line.";
+    return text +
+           u"Put all recipients on one line, in the form the mail client accepts (for Outlook, "
+           u"separated by semicolons).";
   }
 
   void ValueFindings(Section section, const std::u16string& value) {
     if (value.empty()) return;
     const std::u16string name(mailfile::NameOf(section));
-    const std::size_t line = ValueLine(section);
+    const std::size_t line = values_[IndexOf(section)].line;
     if (std::all_of(value.begin(), value.end(), IsBlankOrTab)) {
       Warn(line, u"the " + name + u" is only blanks or tabs (" + Quoted(value) +
                      u"), and the mail client gets it so. "
@@ -410,7 +463,7 @@ class Inspector final : public mailfile::ReadingEvents {
                      name + u" above it.");
       return;
     }
-    if (section == Section::Attachment || !IsBlankOrTab(value.back())) return;
+    if (!IsBlankOrTab(value.back())) return;
     const std::size_t kept = value.size() - value.find_last_not_of(u" \t") - 1;
     Warn(line, u"the " + name + u" ends in " + DecimalDigits(kept) +
                    (kept == 1 ? u" blank or tab" : u" blanks or tabs") + u", kept as written: the mail client gets " +
@@ -511,8 +564,10 @@ class Inspector final : public mailfile::ReadingEvents {
   bool carriageReturn_ = false;
   bool lineFeedEnds_ = false;
   bool anyMarker_ = false;
-  std::array<std::size_t, 5> markerLine_{};  // the first line of each marker
-  std::array<Value, 5> values_{};            // the line each value comes from
+  std::array<std::size_t, kSectionCount> markerLine_{};  // the first line of each marker
+  std::array<Value, kSectionCount> values_{};            // the line each value comes from
+  std::vector<std::size_t> attachmentLines_;
+  std::map<std::u16string, std::size_t, std::less<>> attachmentFirstLines_;
   std::vector<Unreadable> unreadable_;
   // The CR CR LF pattern.
   bool afterText_ = false;          // the line before was not empty
@@ -554,7 +609,8 @@ LineReading ReadWithFindings(System& system, const std::u16string& path) {
   reading.findings = inspector.Findings(*reading.fields);
   reading.encoding = inspector.ChosenEncoding();
   reading.bodyLines = inspector.BodyLines();
-  reading.attachmentLine = inspector.ValueLine(Section::Attachment);
+  reading.attachmentLines = inspector.AttachmentLines();
+  reading.sections = inspector.Sections();
   return reading;
 }
 

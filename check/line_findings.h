@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ struct LineReading {
   std::optional<mailfile::MailFields> fields;  // none: the path names no mail file
   mailfile::Encoding encoding = mailfile::Encoding::Ansi;
   std::size_t bodyLines = 0;
-  std::size_t attachmentLine = 0;  // the line the attachment comes from
-  std::vector<Finding> findings;   // in the order found
+  std::vector<std::size_t> attachmentLines;  // the line each attachment comes from
+  std::set<mailfile::Section> sections;      // the sections the file has a marker of
+  std::vector<Finding> findings;             // in the order found
 };
 
 // Reads the mail file at path as the programs do, and fails as they do.

@@ -103,8 +103,13 @@ Outcome CheckMailFile(System& system, const std::u16string& path) {
   }
   const mailfile::MailFields& fields = *outcome.fields;
   outcome.findings = std::move(reading.findings);
-  AttachmentVerdict attachment = JudgeAttachment(system, fields.attachment, reading.attachmentLine);
-  outcome.findings.insert(outcome.findings.end(), attachment.findings.begin(), attachment.findings.end());
+  FindingList attachmentFindings;
+  std::vector<std::u16string> attachmentsShown;
+  for (std::size_t at = 0; at < fields.attachments.size(); ++at) {
+    attachmentsShown.push_back(
+        JudgeAttachment(system, fields.attachments[at], reading.attachmentLines[at], attachmentFindings));
+  }
+  for (Finding& finding : attachmentFindings.Take()) outcome.findings.push_back(std::move(finding));
   std::stable_sort(outcome.findings.begin(), outcome.findings.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
 
@@ -112,10 +117,17 @@ Outcome CheckMailFile(System& system, const std::u16string& path) {
   out = u"Mail file   " + path + u"\n";
   out += u"Read as     " + EncodingText(reading.encoding, system.CodePage()) + u"\n";
   out += u"Address     " + ValueText(fields.address) + u"\n";
+  // Copies are shown where the file has their sections, so that the report of a file without them stays as it was.
+  if (reading.sections.contains(mailfile::Section::Copy)) out += u"Cc          " + ValueText(fields.copyTo) + u"\n";
+  if (reading.sections.contains(mailfile::Section::BlindCopy)) {
+    out += u"Bcc         " + ValueText(fields.blindCopyTo) + u"\n";
+  }
   out += u"Subject     " + ValueText(fields.subject) + u"\n";
   out += u"Body        " + BodyText(fields.body, reading.bodyLines);
-  out += u"Attachment  " + ValueText(fields.attachment) + u"\n";
-  if (!attachment.shown.empty()) out += u"            " + attachment.shown + u"\n";
+  if (fields.attachments.empty()) out += u"Attachment  (none)\n";
+  for (std::size_t at = 0; at < fields.attachments.size(); ++at) {
+    out += u"Attachment  " + Quoted(fields.attachments[at]) + u"\n            " + attachmentsShown[at] + u"\n";
+  }
   out += u"\n";
   for (const Finding& finding : outcome.findings) {
     const bool warning = finding.severity == Severity::Warning;

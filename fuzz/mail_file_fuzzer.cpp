@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/mail_file_check.h"
 #include "mailfile/mail_file.h"
@@ -35,7 +36,8 @@ namespace {
 
 constexpr std::u16string_view kPath = u"C:\\Mail\\fuzz.txt";
 constexpr std::int32_t kDeviceError = 57;
-constexpr std::array<std::u16string_view, 4> kMarkers = {u"[ADDRESS]", u"[SUBJECT]", u"[BODY]", u"[ATTACHMENT]"};
+constexpr std::array<std::u16string_view, 6> kMarkers = {u"[ADDRESS]", u"[CC]",   u"[BCC]",
+                                                         u"[SUBJECT]", u"[BODY]", u"[ATTACHMENT]"};
 
 std::string Visible(std::u16string_view text) {
   std::string out;
@@ -170,7 +172,10 @@ bool IsMarker(std::u16string_view line) { return std::find(kMarkers.begin(), kMa
 
 // What holds of every hand-off, whatever the file.
 void CheckValues(const mailfile::MailFields& fields) {
-  for (const std::u16string* single : {&fields.address, &fields.subject, &fields.attachment}) {
+  std::vector<const std::u16string*> singleLines = {&fields.address, &fields.copyTo, &fields.blindCopyTo,
+                                                    &fields.subject};
+  for (const std::u16string& attachment : fields.attachments) singleLines.push_back(&attachment);
+  for (const std::u16string* single : singleLines) {
     Check(single->find(u'\r') == std::u16string::npos, "a single-line value holds a CR");
     Check(!IsMarker(*single), "a single-line value is a marker line");
   }
@@ -205,6 +210,21 @@ void CheckSame(const char* name, const std::u16string& read, const std::u16strin
   std::abort();
 }
 
+// Every value of read against the same of expected, a MailFields or the reference's fields.
+template <class Fields>
+void CheckSameFields(const char* what, const mailfile::MailFields& read, const Fields& expected) {
+  const std::string prefix = what;
+  CheckSame((prefix + "address").c_str(), read.address, expected.address);
+  CheckSame((prefix + "Cc").c_str(), read.copyTo, expected.copyTo);
+  CheckSame((prefix + "Bcc").c_str(), read.blindCopyTo, expected.blindCopyTo);
+  CheckSame((prefix + "subject").c_str(), read.subject, expected.subject);
+  CheckSame((prefix + "body").c_str(), read.body, expected.body);
+  Check(read.attachments.size() == expected.attachments.size(), "not as many attachments");
+  for (std::size_t at = 0; at < read.attachments.size(); ++at) {
+    CheckSame((prefix + "attachment").c_str(), read.attachments[at], expected.attachments[at]);
+  }
+}
+
 // The check of the file the reader read (handedOff) or failed to read (none).
 void CheckTheCheck(const Plan& plan, const std::optional<mailfile::MailFields>& handedOff) {
   CheckSystem checking(plan);
@@ -223,10 +243,7 @@ void CheckTheCheck(const Plan& plan, const std::optional<mailfile::MailFields>& 
   Check(outcome.exitCode == (warned ? check::kExitWarnings : check::kExitClean) && !outcome.output.empty(),
         "the check's report and exit code disagree");
   Check(outcome.fields.has_value(), "the check read nothing where the reader did");
-  CheckSame("checked address", outcome.fields->address, handedOff->address);
-  CheckSame("checked subject", outcome.fields->subject, handedOff->subject);
-  CheckSame("checked body", outcome.fields->body, handedOff->body);
-  CheckSame("checked attachment", outcome.fields->attachment, handedOff->attachment);
+  CheckSameFields("checked ", *outcome.fields, *handedOff);
 }
 
 }  // namespace
@@ -236,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzFiles files(plan);
   bool failed = false;
   try {
-    mailfile::ReadMailFile(files, std::u16string(kPath), [&](mailfile::MailFields& fields) {
+    mailfile::ReadMailFile(files, std::u16string(kPath), [&](const mailfile::MailFields& fields) {
       Check(!files.file.open, "the file is still open at the hand-off");
       ++files.handOffs;
       files.handedOff = fields;
@@ -262,9 +279,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTheCheck(plan, files.handedOff);
   CheckValues(*files.handedOff);
   const oracles::ReferenceFields expected = oracles::ReferenceRead(plan.file);
-  CheckSame("address", files.handedOff->address, expected.address);
-  CheckSame("subject", files.handedOff->subject, expected.subject);
-  CheckSame("body", files.handedOff->body, expected.body);
-  CheckSame("attachment", files.handedOff->attachment, expected.attachment);
+  CheckSameFields("", *files.handedOff, expected);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 
 #include "mailfile/unicode_text.h"
 
@@ -125,25 +126,24 @@ class SectionReader {
     }
   }
 
+  // A line outside the body.
   LineUse Content(const std::u16string& text) {
-    switch (section_) {
-      case Section::Address:
-        return ReplaceUnlessEmpty(fields_.address, text);
-      case Section::Subject:
-        return ReplaceUnlessEmpty(fields_.subject, text);
-      case Section::Attachment:
-        return ReplaceUnlessEmpty(fields_.attachment, text);
-      case Section::None:
-      case Section::Body:
+    if (section_ == Section::None) return LineUse::Ignored;
+    if (text.empty()) return LineUse::Empty;
+    const SectionRule& rule = RuleOf(section_);
+    switch (rule.collects) {
+      case Collects::LastLine:
+        fields_.*rule.value = text;
+        return LineUse::Value;
+      case Collects::EachLine:
+        // A path written twice, character for character, is attached once.
+        if (!attached_.insert(text).second) return LineUse::Repeated;
+        fields_.attachments.push_back(text);
+        return LineUse::Value;
+      case Collects::Lines:
         break;
     }
     return LineUse::Ignored;
-  }
-
-  static LineUse ReplaceUnlessEmpty(std::u16string& value, const std::u16string& text) {
-    if (text.empty()) return LineUse::Empty;
-    value = text;
-    return LineUse::Value;
   }
 
   Decoder decoder_;
@@ -153,6 +153,7 @@ class SectionReader {
   Section section_ = Section::None;
   bool bodyReserved_ = false;
   std::u16string line_;  // the decoded line outside the body, reused from line to line
+  std::unordered_set<std::u16string> attached_;
 };
 
 // UTF-16 units put together from byte pairs in the file's byte order, across reads.
@@ -549,41 +550,18 @@ std::optional<platform::HandOff> ReadMailFile(platform::MailFileAccess& files, c
   return handOff(*fields);
 }
 
-std::u16string_view MarkerOf(Section section) {
-  switch (section) {
-    case Section::Address:
-      return u"[ADDRESS]";
-    case Section::Subject:
-      return u"[SUBJECT]";
-    case Section::Body:
-      return u"[BODY]";
-    case Section::Attachment:
-      return u"[ATTACHMENT]";
-    case Section::None:
-      break;
-  }
-  return u"";
+const SectionRule& RuleOf(Section section) {
+  return *std::find_if(std::begin(kSectionRules), std::end(kSectionRules),
+                       [section](const SectionRule& rule) { return rule.section == section; });
 }
 
-std::u16string_view NameOf(Section section) {
-  switch (section) {
-    case Section::Address:
-      return u"address";
-    case Section::Subject:
-      return u"subject";
-    case Section::Body:
-      return u"body";
-    case Section::Attachment:
-      return u"attachment";
-    case Section::None:
-      break;
-  }
-  return u"";
-}
+std::u16string_view MarkerOf(Section section) { return section == Section::None ? u"" : RuleOf(section).marker; }
+
+std::u16string_view NameOf(Section section) { return section == Section::None ? u"" : RuleOf(section).name; }
 
 Section MarkedSection(std::u16string_view line) {
-  for (const Section section : {Section::Address, Section::Subject, Section::Body, Section::Attachment}) {
-    if (line == MarkerOf(section)) return section;
+  for (const SectionRule& rule : kSectionRules) {
+    if (line == rule.marker) return rule.section;
   }
   return Section::None;
 }

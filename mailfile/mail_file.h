@@ -6,22 +6,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "platform/failure_report.h"
 
 namespace mailfile {
 
+// What one mail file gives. A section the file does not give, or gives
+// only empty lines, leaves its value empty.
 struct MailFields {
-  std::u16string address;
-  std::u16string subject;
-  std::u16string body;
-  std::u16string attachment;
+  std::u16string address{};
+  std::u16string copyTo{};       // the copy recipients
+  std::u16string blindCopyTo{};  // the blind-copy recipients
+  std::u16string subject{};
+  std::u16string body{};                      // each line followed by one CR
+  std::vector<std::u16string> attachments{};  // in file order, each path once
 };
 
 // What the reader hands the values to, once at the end of a successful read:
 // the program's composer with its desktop.
-using HandOffTo = std::function<platform::HandOff(MailFields& fields)>;
+using HandOffTo = std::function<platform::HandOff(const MailFields& fields)>;
 
 // Reads the mail file at path and hands its values to handOff, the file
 // closed by then, giving how that hand-off ended. A path that is empty or
@@ -45,8 +50,36 @@ enum class Encoding { Ansi, Utf8WithoutMark, Utf8, Utf16LittleEndian, Utf16BigEn
 // What ends a line: CR (or CR LF), LF in a text without CR, or nothing for a
 // last line without line end.
 enum class LineEnd { None, CarriageReturn, LineFeed };
-enum class Section { None, Address, Subject, Body, Attachment };
+enum class Section { None, Address, Copy, BlindCopy, Subject, Body, Attachment };
 
+// What the content lines of a section make of its value.
+enum class Collects {
+  LastLine,  // each non-empty line replaces the value
+  Lines,     // every line, empty ones too, is appended with a CR
+  EachLine,  // each non-empty line is one more value, unless written before
+};
+
+// The mail file's sections: the one list the reader, MailFileCheck and the
+// guide's tests go by.
+struct SectionRule {
+  Section section;
+  std::u16string_view marker;  // the whole line, exactly so
+  std::u16string_view name;    // what it holds, as a sentence names it
+  Collects collects;
+  std::u16string MailFields::*value = nullptr;  // LastLine: the value it replaces
+};
+
+inline constexpr SectionRule kSectionRules[] = {
+    {Section::Address, u"[ADDRESS]", u"address", Collects::LastLine, &MailFields::address},
+    {Section::Copy, u"[CC]", u"Cc", Collects::LastLine, &MailFields::copyTo},
+    {Section::BlindCopy, u"[BCC]", u"Bcc", Collects::LastLine, &MailFields::blindCopyTo},
+    {Section::Subject, u"[SUBJECT]", u"subject", Collects::LastLine, &MailFields::subject},
+    {Section::Body, u"[BODY]", u"body", Collects::Lines},
+    {Section::Attachment, u"[ATTACHMENT]", u"attachment", Collects::EachLine},
+};
+
+// The rule of a section other than Section::None.
+const SectionRule& RuleOf(Section section);
 // A section's marker, the whole line exactly so; "" for Section::None.
 std::u16string_view MarkerOf(Section section);
 // What a section holds, as a sentence names it: "address"; "" for Section::None.
@@ -56,11 +89,12 @@ Section MarkedSection(std::u16string_view line);
 
 // What the section rules made of a line.
 enum class LineUse {
-  Marker,   // it starts its section
-  Ignored,  // text above the first marker
-  Value,    // it replaced the value of its section
-  Empty,    // an empty line outside the body: the value stays
-  Body,     // a line of the body
+  Marker,    // it starts its section
+  Ignored,   // text above the first marker
+  Value,     // it replaced the value of its section, or added an attachment
+  Repeated,  // an attachment path written before: attached once
+  Empty,     // an empty line outside the body: the value stays
+  Body,      // a line of the body
 };
 
 struct ReadLine {

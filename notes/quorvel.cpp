@@ -4,6 +4,6 @@
 #include "shell/win32/run_program.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  static constexpr shell::Program kQuorvel{u"Quorvel", u"Send Email with Lotus Notes", notes::ComposeNotesMemo};
+  static constexpr shell::Program kQuorvel{u"Quorvel", u"Send Email with Lotus Notes", notes::SendWithNotes};
   return shell::win32::RunProgram(kQuorvel);
 }

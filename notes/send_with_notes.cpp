@@ -39,10 +39,9 @@ void ActivateNotesWindow(ClientDesktop& desktop) {
   session.reset();
 }
 
-platform::HandOff SendWithNotes(ClientDesktop& desktop, const std::u16string& subject, const std::u16string& address,
-                                const platform::NullableString& copyTo, const std::u16string& blindCopyTo,
-                                const std::u16string& body, const std::u16string& attachment,
-                                const std::u16string& secondAttachment) {
+platform::HandOff SendWithNotes(ClientDesktop& desktop, const mailfile::MailFields& fields) {
+  const platform::NullableString copyTo = fields.copyTo.empty() ? platform::NullableString()
+                                                                : platform::NullableString(fields.copyTo);
   ObjectRef session;
   ObjectRef database;
   ObjectRef document;
@@ -59,13 +58,12 @@ platform::HandOff SendWithNotes(ClientDesktop& desktop, const std::u16string& su
     desktop.CallMethod(*database, u"OPENMAIL", {});
     document = desktop.CallMethodForObject(*database, u"CreateDocument", {});
     richTextItem = desktop.CallMethodForObject(*document, u"CREATERICHTEXTITEM", {Value::String(u"Body")});
-    desktop.SetProperty(*document, u"Subject", Value::String(subject));
-    desktop.SetProperty(*document, u"SendTo", Value::String(address));
+    desktop.SetProperty(*document, u"Subject", Value::String(fields.subject));
+    desktop.SetProperty(*document, u"SendTo", Value::String(fields.address));
     desktop.SetProperty(*document, u"CopyTo", Value::String(copyTo));
-    desktop.SetProperty(*document, u"BlindCopyTo", Value::String(blindCopyTo));
-    desktop.SetProperty(*document, u"Body", Value::String(body));
-    EmbedWhenFound(desktop, *richTextItem, attachment);
-    EmbedWhenFound(desktop, *richTextItem, secondAttachment);
+    desktop.SetProperty(*document, u"BlindCopyTo", Value::String(fields.blindCopyTo));
+    desktop.SetProperty(*document, u"Body", Value::String(fields.body));
+    for (const std::u16string& attachment : fields.attachments) EmbedWhenFound(desktop, *richTextItem, attachment);
     workspace = desktop.CreateAutomationObject(u"Notes.NotesUIWorkspace");
     // A failing GOTOFIELD releases the editor document while unwinding, before the handler runs.
     ObjectRef editorDocument =
@@ -84,11 +82,6 @@ platform::HandOff SendWithNotes(ClientDesktop& desktop, const std::u16string& su
   richTextItem.reset();
   database.reset();
   return outcome;
-}
-
-platform::HandOff ComposeNotesMemo(ClientDesktop& desktop, mailfile::MailFields& fields) {
-  return SendWithNotes(desktop, fields.subject, fields.address, platform::NullableString(), std::u16string(),
-                       fields.body, fields.attachment, std::u16string());
 }
 
 }  // namespace notes

@@ -15,13 +15,8 @@ namespace notes {
 void ActivateNotesWindow(platform::ClientDesktop& desktop);
 
 // Never throws: every failure is reported in one critical box. Gives how the
-// hand-off ended.
-platform::HandOff SendWithNotes(platform::ClientDesktop& desktop, const std::u16string& subject,
-                                const std::u16string& address, const platform::NullableString& copyTo,
-                                const std::u16string& blindCopyTo, const std::u16string& body,
-                                const std::u16string& attachment, const std::u16string& secondAttachment);
-
-// Quorvel's composer as the reader calls it.
-platform::HandOff ComposeNotesMemo(platform::ClientDesktop& desktop, mailfile::MailFields& fields);
+// hand-off ended. Without copy recipients CopyTo goes over as the null
+// string, without blind-copy recipients BlindCopyTo as the empty string.
+platform::HandOff SendWithNotes(platform::ClientDesktop& desktop, const mailfile::MailFields& fields);
 
 }  // namespace notes

@@ -15,19 +15,20 @@ constexpr std::int16_t kMailItem = 0;
 
 }  // namespace
 
-platform::HandOff SendWithOutlook(ClientDesktop& desktop, const std::u16string& subject,
-                                  const std::u16string& attachment, const std::u16string& address,
-                                  const std::u16string& body) {
+platform::HandOff SendWithOutlook(ClientDesktop& desktop, const mailfile::MailFields& fields) {
   ObjectRef application;
   ObjectRef mailItem;
   platform::HandOff outcome = platform::HandOff::Completed;
   try {
     application = desktop.CreateAutomationObject(u"Outlook.Application");
     mailItem = desktop.CallMethodForObject(*application, u"CreateItem", {Value::Int16(kMailItem)});
-    desktop.SetProperty(*mailItem, u"To", Value::String(address));
-    desktop.SetProperty(*mailItem, u"Subject", Value::String(subject));
-    desktop.SetProperty(*mailItem, u"Body", Value::String(body));
-    if (!attachment.empty() && !desktop.FindFileName(attachment).empty()) {
+    desktop.SetProperty(*mailItem, u"To", Value::String(fields.address));
+    if (!fields.copyTo.empty()) desktop.SetProperty(*mailItem, u"CC", Value::String(fields.copyTo));
+    if (!fields.blindCopyTo.empty()) desktop.SetProperty(*mailItem, u"BCC", Value::String(fields.blindCopyTo));
+    desktop.SetProperty(*mailItem, u"Subject", Value::String(fields.subject));
+    desktop.SetProperty(*mailItem, u"Body", Value::String(fields.body));
+    for (const std::u16string& attachment : fields.attachments) {
+      if (attachment.empty() || desktop.FindFileName(attachment).empty()) continue;
       // Outlook opens the file itself: it gets the file that was found, whatever its current folder.
       const std::u16string clientPath = platform::AttachmentPathForClient(desktop, attachment);
       // A failing Add releases the collection while unwinding, before the handler runs.
@@ -44,10 +45,6 @@ platform::HandOff SendWithOutlook(ClientDesktop& desktop, const std::u16string& 
   application.reset();
   mailItem.reset();
   return outcome;
-}
-
-platform::HandOff ComposeOutlookItem(ClientDesktop& desktop, mailfile::MailFields& fields) {
-  return SendWithOutlook(desktop, fields.subject, fields.attachment, fields.address, fields.body);
 }
 
 }  // namespace outlook

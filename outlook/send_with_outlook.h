@@ -9,12 +9,7 @@
 namespace outlook {
 
 // Never throws: every failure is reported in one critical box. Gives how the
-// hand-off ended.
-platform::HandOff SendWithOutlook(platform::ClientDesktop& desktop, const std::u16string& subject,
-                                  const std::u16string& attachment, const std::u16string& address,
-                                  const std::u16string& body);
-
-// Zembrik's composer as the reader calls it.
-platform::HandOff ComposeOutlookItem(platform::ClientDesktop& desktop, mailfile::MailFields& fields);
+// hand-off ended. CC and BCC are set only where the mail file gives them.
+platform::HandOff SendWithOutlook(platform::ClientDesktop& desktop, const mailfile::MailFields& fields);
 
 }  // namespace outlook

@@ -4,6 +4,6 @@
 #include "shell/win32/run_program.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  static constexpr shell::Program kZembrik{u"Zembrik", u"Send Email with MS Outlook", outlook::ComposeOutlookItem};
+  static constexpr shell::Program kZembrik{u"Zembrik", u"Send Email with MS Outlook", outlook::SendWithOutlook};
   return shell::win32::RunProgram(kZembrik);
 }

@@ -25,7 +25,7 @@ int Main(platform::Desktop& desktop, const Program& program, const std::function
   // path comes in double quotes.
   if (!desktop.CommandLineTail().empty()) {
     const std::u16string path(platform::WithoutEnclosingQuotes(desktop.CommandLineTail()));
-    return ExitCodeOf(mailfile::ReadMailFile(desktop, path, [&](mailfile::MailFields& fields) {
+    return ExitCodeOf(mailfile::ReadMailFile(desktop, path, [&](const mailfile::MailFields& fields) {
       return program.composer(desktop, fields);
     }));
   }

@@ -9,7 +9,7 @@ namespace shell {
 
 // The program's composer. It reports every failure itself and tells only how
 // the hand-off ended.
-using Composer = platform::HandOff (*)(platform::ClientDesktop& desktop, mailfile::MailFields& fields);
+using Composer = platform::HandOff (*)(platform::ClientDesktop& desktop, const mailfile::MailFields& fields);
 
 struct Program {
   std::u16string_view name;     // message box titles, version resource

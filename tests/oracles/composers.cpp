@@ -91,8 +91,9 @@ std::vector<Step> NotesRun(const Message& memo) {
   steps.push_back(Call("document", u"CREATERICHTEXTITEM", {String(u"Body")}, "richtext"));
   steps.push_back(Set("document", u"Subject", String(memo.subject)));
   steps.push_back(Set("document", u"SendTo", String(memo.address)));
-  steps.push_back(Set("document", u"CopyTo", {.kind = Argument::Kind::NullString}));
-  steps.push_back(Set("document", u"BlindCopyTo", String(u"")));
+  steps.push_back(Set("document", u"CopyTo",
+                      memo.copyTo.empty() ? Argument{.kind = Argument::Kind::NullString} : String(memo.copyTo)));
+  steps.push_back(Set("document", u"BlindCopyTo", String(memo.blindCopyTo)));
   steps.push_back(Set("document", u"Body", String(memo.body)));
   for (const Attachment& attachment : memo.attachments) {
     if (attachment.path.empty()) continue;
@@ -114,11 +115,13 @@ std::vector<Step> NotesRun(const Message& memo) {
 }
 
 std::vector<Step> OutlookRun(const Message& item) {
-  std::vector<Step> steps = {
-      Create(u"Outlook.Application", "application"), Call("application", u"CreateItem", {Int16(0)}, "mailitem"),
-      Set("mailitem", u"To", String(item.address)),  Set("mailitem", u"Subject", String(item.subject)),
-      Set("mailitem", u"Body", String(item.body)),
-  };
+  std::vector<Step> steps = {Create(u"Outlook.Application", "application"),
+                             Call("application", u"CreateItem", {Int16(0)}, "mailitem"),
+                             Set("mailitem", u"To", String(item.address))};
+  if (!item.copyTo.empty()) steps.push_back(Set("mailitem", u"CC", String(item.copyTo)));
+  if (!item.blindCopyTo.empty()) steps.push_back(Set("mailitem", u"BCC", String(item.blindCopyTo)));
+  steps.push_back(Set("mailitem", u"Subject", String(item.subject)));
+  steps.push_back(Set("mailitem", u"Body", String(item.body)));
   for (const Attachment& attachment : item.attachments) {
     if (attachment.path.empty()) continue;
     const Argument clientPath = LookUp(steps, attachment);

@@ -67,19 +67,22 @@ struct Message {
   std::u16string subject{};
   std::u16string address{};
   std::u16string body{};
-  std::vector<Attachment> attachments{};  // Quorvel takes two attachment lines, Zembrik one
+  std::vector<Attachment> attachments{};  // in file order
   bool notesWindow = true;                // the activation finds Notes' main window
+  std::u16string copyTo{};                // none: Notes gets a null string, Outlook no CC
+  std::u16string blindCopyTo{};           // none: Notes gets an empty string, Outlook no BCC
 };
 
 inline constexpr char16_t kNotesNotInstalled[] = u"Lotus Notes is not installed!";
 inline constexpr char16_t kOutlookNotInstalled[] = u"Microsoft Outlook is not installed!";
 
 // Quorvel's memo, from the activation's session to the last release at the
-// exit point. The copy-to field goes over as a null string, the blind copy
-// as an empty one.
+// exit point. Without copy recipients the copy-to field goes over as a null
+// string; the blind copy always goes, empty without recipients.
 std::vector<Step> NotesRun(const Message& memo);
 
-// Zembrik's mail item, from the application's creation to the last release.
+// Zembrik's mail item, from the application's creation to the last release;
+// CC and BCC only where there are such recipients.
 std::vector<Step> OutlookRun(const Message& item);
 
 }  // namespace oracles

@@ -131,21 +131,24 @@ ReferenceFields ReferenceRead(std::string_view bytes) {
   const std::u16string_view rest(text);
   ReferenceFields fields;
   std::u16string* section = nullptr;
+  std::u16string attachmentSection;  // stands for the attachments as the current section
+  const std::pair<std::u16string_view, std::u16string*> markers[] = {
+      {u"[ADDRESS]", &fields.address}, {u"[CC]", &fields.copyTo}, {u"[BCC]", &fields.blindCopyTo},
+      {u"[SUBJECT]", &fields.subject}, {u"[BODY]", &fields.body}, {u"[ATTACHMENT]", &attachmentSection},
+  };
   for (std::size_t start = 0; start < rest.size();) {
     const std::size_t end = std::min(rest.find(carriageReturn ? u'\r' : u'\n', start), rest.size());
     const std::u16string_view line = rest.substr(start, end - start);
     start = end + 1;
     if (carriageReturn && start < rest.size() && rest[start] == u'\n') ++start;
-    if (line == u"[ADDRESS]") {
-      section = &fields.address;
-    } else if (line == u"[SUBJECT]") {
-      section = &fields.subject;
-    } else if (line == u"[BODY]") {
-      section = &fields.body;
-    } else if (line == u"[ATTACHMENT]") {
-      section = &fields.attachment;
+    const auto marker = std::ranges::find(markers, line, &std::pair<std::u16string_view, std::u16string*>::first);
+    if (marker != std::end(markers)) {
+      section = marker->second;
     } else if (section == &fields.body) {
       fields.body += std::u16string(line) + u'\r';
+    } else if (section == &attachmentSection && !line.empty()) {
+      if (std::ranges::find(fields.attachments, line) == fields.attachments.end())
+        fields.attachments.emplace_back(line);
     } else if (section != nullptr && !line.empty()) {
       *section = line;
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace oracles {
 
@@ -12,7 +13,9 @@ struct ReferenceFields {
   std::u16string address;
   std::u16string subject;
   std::u16string body;
-  std::u16string attachment;
+  std::vector<std::u16string> attachments{};
+  std::u16string copyTo{};
+  std::u16string blindCopyTo{};
 };
 
 // Text as UTF-16 little-endian after its mark FF FE, as PowerShell's Out-File writes it.
@@ -29,11 +32,13 @@ std::u16string FromWindows1252(std::string_view bytes);
 // become U+FFFD.
 std::u16string ReferenceText(std::string_view bytes);
 
-// The values of the four sections. In a text that holds a CR, CR or CR LF
+// The values of the six sections. In a text that holds a CR, CR or CR LF
 // ends a line and a lone LF is a character of its line; in one without, LF
 // ends a line. A marker line is the marker exactly. A line of the body adds
-// itself and a CR to it; any other line that is not empty replaces the value
-// of its section; lines above the first marker count for nothing.
+// itself and a CR to it; an attachment line that is not empty adds an
+// attachment unless one of the same path came before; any other line that is
+// not empty replaces the value of its section; lines above the first marker
+// count for nothing.
 ReferenceFields ReferenceRead(std::string_view bytes);
 
 }  // namespace oracles

@@ -29,7 +29,8 @@ struct CheckCase {
 
 const std::string kAboveAndAddress = "Order export\r\n[ADDRESS]\r\nPurchasing Team\r\n";
 const std::string kSubject = "[SUBJECT]\r\nHi\r\n";
-const std::string kAttachmentLine6 = "[ADDRESS]\r\na@b\r\n" + kSubject + "[ATTACHMENT]\r\n";
+const std::string kAddressAndSubject = "[ADDRESS]\r\na@b\r\n" + kSubject;
+const std::string kAttachmentLine6 = kAddressAndSubject + "[ATTACHMENT]\r\n";
 
 std::string Times(std::size_t count, const std::string& text) {
   std::string all;
@@ -214,6 +215,26 @@ const CheckCase kCheckCases[] = {
      {"2 warning: byte 0xF6 is not UTF-8, but the file holds UTF-8 text elsewhere: the programs read the whole file "
       "in code page 1252, so \"M\u00FCller\" (line 4) arrives as \"M\u00C3\u00BCller\"."},
      3},
+    {"CopiesAndEveryAttachment",
+     kAddressAndSubject + "[CC]\r\nfirst@x\r\nsales@x\r\n[BCC]\r\narchive@x\r\n[ATTACHMENT]\r\n"
+                          "C:\\a.pdf\r\nC:\\gone.pdf\r\nC:\\a.pdf\r\nreport.pdf\r\n",
+     {"6 warning: Cc line \"first@x\" is dropped: line 7 replaces it, as only the last non-empty line of the section "
+      "counts. Put all recipients on one line",
+      "12 warning: the attachment \"C:\\gone.pdf\" is left out: no such file.",
+      "13 note: the attachment \"C:\\a.pdf\" is written again (first on line 11): it is attached once.",
+      "14 note: the attachment \"report.pdf\" is a relative path"},
+     3,
+     {u"C:\\a.pdf", u"report.pdf"}},
+    {"LookAlikesOfCopyMarkers",
+     kAddressAndSubject + "[BODY]\r\n[cc]\r\n[ BCC]\r\n",
+     {"6 warning: \"[cc]\" is no marker (letter case): it is a line of the body",
+      "7 warning: \"[ BCC]\" is no marker (blanks or tabs inside it): it is a line of the body"},
+     3},
+    {"BlankAttachmentLineIsAPathOfItsOwn",
+     kAttachmentLine6 + "C:\\a.pdf\r\n  \r\n",
+     {"7 warning: the attachment \"  \" is left out on every computer: it is only blanks or tabs"},
+     3,
+     {u"C:\\a.pdf"}},
     // A CR past the first 64 KiB: nothing found in the lines read on LF line ends counts.
     {"CarriageReturnPastTheFirstRead",
      "[ADDRESS]\na@b\nc@d\n" + std::string(70000, 'a') + "\r\n[SUBJECT]\r\nx\r\n",
@@ -294,29 +315,42 @@ TEST_P(CheckMailFileTest, FindsWhatTheRowSaysAndShowsWhatTheReaderHandsOff) {
   FakeDesktop programs;
   Arrange(programs, checkCase);
   std::optional<mailfile::MailFields> handedOff;
-  mailfile::ReadMailFile(programs, u"C:\\mail.txt", [&](mailfile::MailFields& fields) {
+  mailfile::ReadMailFile(programs, u"C:\\mail.txt", [&](const mailfile::MailFields& fields) {
     handedOff = fields;
     return platform::HandOff::Completed;
   });
   ASSERT_TRUE(handedOff && outcome.fields);
   EXPECT_EQ(outcome.fields->address, handedOff->address);
+  EXPECT_EQ(outcome.fields->copyTo, handedOff->copyTo);
+  EXPECT_EQ(outcome.fields->blindCopyTo, handedOff->blindCopyTo);
   EXPECT_EQ(outcome.fields->subject, handedOff->subject);
   EXPECT_EQ(outcome.fields->body, handedOff->body);
-  EXPECT_EQ(outcome.fields->attachment, handedOff->attachment);
+  EXPECT_EQ(outcome.fields->attachments, handedOff->attachments);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckMailFileTest, testing::ValuesIn(kCheckCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckMailFile, ShowsTheValuesAndTheFindingsNamedByThePathAsGiven) {
-  FakeSystem system(RowNamed(kCheckCases, "RelativeAttachmentFound"));
+  FakeSystem system(RowNamed(kCheckCases, "CopiesAndEveryAttachment"));
   check::RunCheck(std::vector<std::u16string>{u"C:\\mail.txt"}, system);
-  EXPECT_EQ(Utf8Of(system.output),
-            "Mail file   C:\\mail.txt\nRead as     ANSI, code page 1252\nAddress     \"a@b\"\nSubject     \"Hi\"\n"
-            "Body        (none)\nAttachment  \"report.pdf\"\n            attached as \"C:\\Work\\report.pdf\"\n\n"
-            "C:\\mail.txt:4: note: the attachment \"report.pdf\" is a relative path, resolved here against the current "
-            "folder C:\\Work. The programs resolve it against their own current folder, a shortcut's or a scheduled "
-            "task's \"Start in\": write the full path to be independent of it.\nMailFileCheck: 0 warnings, 1 note\n");
+  EXPECT_EQ(
+      Utf8Of(system.output),
+      "Mail file   C:\\mail.txt\nRead as     ANSI, code page 1252\nAddress     \"a@b\"\nCc          \"sales@x\"\n"
+      "Bcc         \"archive@x\"\nSubject     \"Hi\"\nBody        (none)\n"
+      "Attachment  \"C:\\a.pdf\"\n            attached as \"C:\\a.pdf\"\n"
+      "Attachment  \"C:\\gone.pdf\"\n            left out: no such file\n"
+      "Attachment  \"report.pdf\"\n            attached as \"C:\\Work\\report.pdf\"\n\n"
+      "C:\\mail.txt:6: warning: Cc line \"first@x\" is dropped: line 7 replaces it, as only the last non-empty "
+      "line of the section counts. Put all recipients on one line, in the form the mail client accepts (for "
+      "Outlook, separated by semicolons).\n"
+      "C:\\mail.txt:12: warning: the attachment \"C:\\gone.pdf\" is left out: no such file. The message opens "
+      "without it, and the programs say nothing (exit code 0).\n"
+      "C:\\mail.txt:13: note: the attachment \"C:\\a.pdf\" is written again (first on line 11): it is attached "
+      "once.\n"
+      "C:\\mail.txt:14: note: the attachment \"report.pdf\" is a relative path, resolved here against the current "
+      "folder C:\\Work. The programs resolve it against their own current folder, a shortcut's or a scheduled "
+      "task's \"Start in\": write the full path to be independent of it.\nMailFileCheck: 2 warnings, 2 notes\n");
 }
 
 TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {

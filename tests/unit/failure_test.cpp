@@ -91,7 +91,7 @@ TEST(Failures, AnyExceptionIsToldAsAFailureAndNothingPassesTheEdgeOfTheProgram) 
        "message 16 " + testing_support::Quoted(oracles::ErrorBox(oracles::errors::InternalError))},
   };
   for (const auto& [escaped, message] : cases) {
-    for (const auto compose : {notes::ComposeNotesMemo, outlook::ComposeOutlookItem}) {
+    for (const auto compose : {notes::SendWithNotes, outlook::SendWithOutlook}) {
       FakeDesktop desktop;
       desktop.FailWhen("set ", escaped);
       mailfile::MailFields fields;

@@ -22,7 +22,7 @@ std::optional<MailFields> handedOff;
 // Reads the mail file at path and hands it to a composer that journals "compose".
 std::optional<platform::HandOff> ReadAndCompose(FakeDesktop& desktop, const std::u16string& path) {
   handedOff.reset();
-  return mailfile::ReadMailFile(desktop, path, [&](MailFields& fields) {
+  return mailfile::ReadMailFile(desktop, path, [&](const MailFields& fields) {
     desktop.journal.push_back("compose");
     handedOff = fields;
     return platform::HandOff::Failed;
@@ -50,7 +50,9 @@ struct ReadCase {
   std::u16string address{};
   std::u16string subject{};
   std::u16string body{};
-  std::u16string attachment{};
+  std::vector<std::u16string> attachments{};
+  std::u16string copyTo{};
+  std::u16string blindCopyTo{};
 };
 
 const ReadCase kReadCases[] = {
@@ -63,16 +65,29 @@ const ReadCase kReadCases[] = {
      .address = u"Purchasing Team",
      .subject = u"Order confirmed",
      .body = u"Hello,\r\rthe order has been confirmed.\r[Body]\rRegards\r",
-     .attachment = u"C:\\Orders\\confirmation.pdf"},
+     .attachments = {u"C:\\Orders\\confirmation.pdf"}},
     {.name = "ZeroBytes"},
     {.name = "MarkersOnly", .bytes = "[ADDRESS]\r\n[SUBJECT]\r\n[BODY]\r\n[ATTACHMENT]\r\n"},
     {.name = "TextAboveFirstMarkerIsDropped", .bytes = "a@b\r\nSubject\r\n[BODY]\r\nx", .body = u"x\r"},
     {.name = "LastNonEmptyLineWins", .bytes = "[ADDRESS]\r\nfirst\r\nsecond\r\n\r\n", .address = u"second"},
     {.name = "LineOfOneBlankReplaces", .bytes = "[SUBJECT]\r\nReal\r\n \r\n", .subject = u" "},
     {.name = "MarkerLookalikesAreContent",
-     .bytes = "[body]\r\n[ADDRESS]\r\n [SUBJECT]\r\n[SUBJECT] \r\n[Body]\r\n[OTHER]\r\n",
+     .bytes = "[body]\r\n[ADDRESS]\r\n [SUBJECT]\r\n[SUBJECT] \r\n[Body]\r\n[Cc]\r\n[ BCC]\r\n[OTHER]\r\n",
      .address = u"[OTHER]"},
-    {.name = "TabsCountAsCharacters", .bytes = "[ATTACHMENT]\r\nC:\\a.txt\r\n\t\r\n", .attachment = u"\t"},
+    // A line of blanks or tabs has characters: under [ATTACHMENT] it is a path of its own.
+    {.name = "TabsCountAsCharacters",
+     .bytes = "[ATTACHMENT]\r\nC:\\a.txt\r\n\t\r\n",
+     .attachments = {u"C:\\a.txt", u"\t"}},
+    {.name = "CopyAndBlindCopyAreTheLastNonEmptyLinesOfTheirSections",
+     .bytes = "[CC]\r\nfirst@example.com\r\nsales@example.com; Office <office@example.com>\r\n\r\n[BCC]\r\n"
+              "archive@example.com\r\n[CC]\r\n\r\n[BODY]\r\n[CC] \r\n",
+     .body = u"[CC] \r",
+     .copyTo = u"sales@example.com; Office <office@example.com>",
+     .blindCopyTo = u"archive@example.com"},
+    {.name = "EveryAttachmentLineInFileOrderEachPathOnce",
+     .bytes = "[ATTACHMENT]\r\nC:\\a.pdf\r\n\r\nb.txt\r\n[BODY]\r\nx\r\n[ATTACHMENT]\r\nC:\\a.pdf\r\nc:\\A.PDF\r\n",
+     .body = u"x\r",
+     .attachments = {u"C:\\a.pdf", u"b.txt", u"c:\\A.PDF"}},
     {.name = "EmptyBodyLinesKeepTheirCarriageReturn", .bytes = "[BODY]\r\nA\r\n\r\nB\r\n", .body = u"A\r\rB\r"},
     {.name = "BodySectionsJoinAcrossOtherSections",
      .bytes = "[BODY]\r\none\r\n[SUBJECT]\r\ns\r\n[BODY]\r\ntwo\r\n",
@@ -107,7 +122,7 @@ const ReadCase kReadCases[] = {
      .bytes = "\xEF\xBB\xBF[SUBJECT]\r\nM\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x93\x8E\r\n"
               "[ATTACHMENT]\r\nC:\\B\xC3\xBCro\\a.pdf",
      .subject = u"M\u00FCller \u20AC \U0001F4CE",
-     .attachment = u"C:\\B\u00FCro\\a.pdf"},
+     .attachments = {u"C:\\B\u00FCro\\a.pdf"}},
     {.name = "Utf8InvalidBytesEachBecomeOneReplacement",
      .bytes = "\xEF\xBB\xBF[BODY]\r\n\x80|\xC3|\xE2\x82|\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xFF\r\n\xE2\r\n",
      .body = u"\uFFFD|\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD\uFFFD|\uFFFD\r\uFFFD\r"},
@@ -142,7 +157,7 @@ const ReadCase kReadCases[] = {
      .address = kUtf8Read,
      .subject = kUtf8Read,
      .body = kUtf8Read + u"\r",
-     .attachment = u"C:\\" + kUtf8Read + u".pdf"},
+     .attachments = {u"C:\\" + kUtf8Read + u".pdf"}},
     {.name = "Utf8WithoutMarkButOneByte",
      .bytes = "[ADDRESS]\r\n" + kUtf8 + "\r\n[SUBJECT]\r\nK\xF6ln\r\n",
      .address = kUtf8ReadAsAnsi,
@@ -210,7 +225,9 @@ void ExpectReadGivesValuesOf(const ReadCase& readCase, const FakeDesktop::MailFi
   EXPECT_EQ(handedOff->address, readCase.address);
   EXPECT_EQ(handedOff->subject, readCase.subject);
   EXPECT_EQ(handedOff->body, readCase.body);
-  EXPECT_EQ(handedOff->attachment, readCase.attachment);
+  EXPECT_EQ(handedOff->attachments, readCase.attachments);
+  EXPECT_EQ(handedOff->copyTo, readCase.copyTo);
+  EXPECT_EQ(handedOff->blindCopyTo, readCase.blindCopyTo);
 }
 
 class ReadMailFileTest : public testing::TestWithParam<std::tuple<ReadCase, std::size_t>> {};

@@ -18,10 +18,11 @@ using Journal = std::vector<std::string>;
 constexpr platform::WindowHandle kNotesWindow = 4242;
 const Attachment kReport{.path = u"C:\\in\\a.pdf", .name = u"a.pdf"};
 
-platform::HandOff Send(FakeDesktop& desktop, const std::u16string& attachment = kReport.path,
-                       const std::u16string& secondAttachment = u"") {
-  return notes::SendWithNotes(desktop, u"Order confirmed", u"Purchasing Team", platform::NullableString(), u"",
-                              u"Hello,\r\r", attachment, secondAttachment);
+platform::HandOff Send(FakeDesktop& desktop, std::vector<std::u16string> attachments = {kReport.path}) {
+  return notes::SendWithNotes(desktop, {.address = u"Purchasing Team",
+                                        .subject = u"Order confirmed",
+                                        .body = u"Hello,\r\r",
+                                        .attachments = std::move(attachments)});
 }
 
 std::vector<oracles::Step> Memo(std::vector<Attachment> attachments = {kReport}, bool notesWindow = true) {
@@ -70,16 +71,18 @@ TEST(SendWithNotes, AttachmentIsEmbeddedOnlyWhenItNamesANormalFile) {
     desktop.fileNames[u"in\\a.pdf"] = u"a.pdf";
     desktop.fileNames[u"\\\\srv\\in\\.\\A.PDF"] = u"a.pdf";
     desktop.fileNames[u"C:/in/a.pdf"] = u"a.pdf";
-    Send(desktop, attachment.path);
+    Send(desktop, {attachment.path});
     EXPECT_EQ(desktop.journal, JournalOf(Memo({attachment}), kNotesWindow));
   }
 }
 
-TEST(SendWithNotes, SecondAttachmentIsTestedAndEmbeddedLikeTheFirst) {
+TEST(SendWithNotes, EveryAttachmentIsTestedAndEmbeddedInFileOrder) {
   FakeDesktop desktop = DesktopWithNotes();
   desktop.fileNames[u"C:\\in\\b.txt"] = u"b.txt";
-  Send(desktop, kReport.path, u"C:\\in\\b.txt");
-  EXPECT_EQ(desktop.journal, JournalOf(Memo({kReport, {.path = u"C:\\in\\b.txt", .name = u"b.txt"}}), kNotesWindow));
+  Send(desktop, {u"C:\\in\\b.txt", u"C:\\in\\gone.pdf", kReport.path});
+  EXPECT_EQ(desktop.journal,
+            JournalOf(Memo({{.path = u"C:\\in\\b.txt", .name = u"b.txt"}, {.path = u"C:\\in\\gone.pdf"}, kReport}),
+                      kNotesWindow));
 }
 
 TEST(SendWithNotes, FailureAtAnyStepShowsOneBoxSkipsTheRestAndReleasesEverything) {
@@ -157,12 +160,18 @@ TEST(SendWithNotes, FailingAttachmentLookupIsReportedAndTheMemoIsNotOpened) {
   }
 }
 
-TEST(ComposeNotesMemo, PassesTheFieldsWithANullCopyToAndEmptyBlindCopy) {
-  FakeDesktop desktop = DesktopWithNotes();
-  mailfile::MailFields fields{u"to@x", u"subj", u"body\r", u""};
-  notes::ComposeNotesMemo(desktop, fields);
-  EXPECT_EQ(desktop.journal,
-            JournalOf(oracles::NotesRun({.subject = u"subj", .address = u"to@x", .body = u"body\r"}), kNotesWindow));
+// Without copy recipients CopyTo goes over as the null string and the blind
+// copy as the empty one, as for every memo before the mail file could give them.
+TEST(SendWithNotes, CopyRecipientsReplaceTheNullStringAndBlindCopiesTheEmptyOne) {
+  const std::pair<std::u16string, std::u16string> cases[] = {{u"", u""}, {u"sales@x; office@x", u"archive@x"}};
+  for (const auto& [copyTo, blindCopyTo] : cases) {
+    FakeDesktop desktop = DesktopWithNotes();
+    notes::SendWithNotes(desktop, {.address = u"to@x", .copyTo = copyTo, .blindCopyTo = blindCopyTo, .subject = u"s"});
+    EXPECT_EQ(desktop.journal,
+              JournalOf(oracles::NotesRun(
+                            {.subject = u"s", .address = u"to@x", .copyTo = copyTo, .blindCopyTo = blindCopyTo}),
+                        kNotesWindow));
+  }
 }
 
 }  // namespace

@@ -17,14 +17,21 @@ using Journal = std::vector<std::string>;
 const Attachment kReport{.path = u"C:\\in\\a.pdf", .name = u"a.pdf"};
 
 platform::HandOff Send(FakeDesktop& desktop, const std::u16string& attachment = kReport.path) {
-  return outlook::SendWithOutlook(desktop, u"Order confirmed", attachment, u"Purchasing Team", u"Hello,\r\r");
+  return outlook::SendWithOutlook(desktop, {.address = u"Purchasing Team",
+                                            .copyTo = u"sales@x",
+                                            .blindCopyTo = u"archive@x",
+                                            .subject = u"Order confirmed",
+                                            .body = u"Hello,\r\r",
+                                            .attachments = {attachment}});
 }
 
 std::vector<oracles::Step> Item(Attachment attachment = kReport) {
   return oracles::OutlookRun({.subject = u"Order confirmed",
                               .address = u"Purchasing Team",
                               .body = u"Hello,\r\r",
-                              .attachments = {attachment}});
+                              .attachments = {attachment},
+                              .copyTo = u"sales@x",
+                              .blindCopyTo = u"archive@x"});
 }
 
 // The index of the step whose journal line starts with prefix.
@@ -78,7 +85,7 @@ TEST(SendWithOutlook, FailureAtAnyStepShowsOneBoxSkipsTheRestAndReleasesInOrder)
     EXPECT_EQ(desktop.journal, JournalOf(oracles::FailedAt(item, step, u"Error: -2147467259 Unspecified error")));
     ++stepsFailed;
   }
-  EXPECT_EQ(stepsFailed, 10);
+  EXPECT_EQ(stepsFailed, 12);
 }
 
 TEST(SendWithOutlook, NotInstalledIsToldByTheNumberAlone) {
@@ -92,10 +99,12 @@ TEST(SendWithOutlook, NotInstalledIsToldByTheNumberAlone) {
   }
 }
 
+// Empty values are set all the same, but for CC and BCC, which a mail file
+// without them leaves as Outlook has them.
 TEST(SendWithOutlook, EmptyValuesAreStillSetAndEmptyDescriptionKeepsItsBlank) {
   FakeDesktop desktop;
   desktop.FailWhen("call CreateItem.Display", platform::Failure(5, u""));
-  outlook::SendWithOutlook(desktop, u"", u"", u"", u"");
+  outlook::SendWithOutlook(desktop, {});
   const std::vector<oracles::Step> item = oracles::OutlookRun({});
   EXPECT_EQ(desktop.journal, JournalOf(oracles::FailedAt(item, StepOf(item, "call CreateItem.Display"), u"Error: 5 ")));
 }
@@ -112,13 +121,26 @@ TEST(SendWithOutlook, FailingAttachmentLookupIsReportedAndTheItemIsNotDisplayed)
   }
 }
 
-TEST(ComposeOutlookItem, PassesTheFieldsInTheComposersOrder) {
+TEST(SendWithOutlook, AThousandAttachmentLinesAddOnlyTheFilesThatExist) {
   FakeDesktop desktop = DesktopWithOutlook();
-  mailfile::MailFields fields{u"to@x", u"subj", u"body\r", kReport.path};
-  outlook::ComposeOutlookItem(desktop, fields);
+  mailfile::MailFields fields;
+  std::vector<Attachment> attachments;
+  for (int line = 0; line < 1000; ++line) {
+    const std::u16string path = line == 500 ? kReport.path : platform::DecimalDigits(line) + u"-missing.pdf";
+    fields.attachments.push_back(path);
+    attachments.push_back(line == 500 ? kReport : Attachment{.path = path});
+  }
+  outlook::SendWithOutlook(desktop, fields);
+  EXPECT_EQ(desktop.journal, JournalOf(oracles::OutlookRun({.attachments = attachments})));
+}
+
+TEST(SendWithOutlook, EveryAttachmentIsTestedAndAddedInFileOrder) {
+  FakeDesktop desktop = DesktopWithOutlook();
+  outlook::SendWithOutlook(desktop, {.attachments = {u"C:\\in\\gone.pdf", kReport.path, u"C:\\in\\*.pdf"}});
   EXPECT_EQ(desktop.journal,
-            JournalOf(oracles::OutlookRun(
-                {.subject = u"subj", .address = u"to@x", .body = u"body\r", .attachments = {kReport}})));
+            JournalOf(oracles::OutlookRun({.attachments = {{.path = u"C:\\in\\gone.pdf"},
+                                                           kReport,
+                                                           {.path = u"C:\\in\\*.pdf", .name = u"a.pdf"}}})));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using Journal = std::vector<std::string>;
 // How the composer says its hand-off ended.
 platform::HandOff composerAnswer = platform::HandOff::Completed;
 
-platform::HandOff RecordingComposer(platform::ClientDesktop& desktop, mailfile::MailFields& fields) {
+platform::HandOff RecordingComposer(platform::ClientDesktop& desktop, const mailfile::MailFields& fields) {
   static_cast<FakeDesktop&>(desktop).journal.push_back("compose " + testing_support::Quoted(fields.subject));
   return composerAnswer;
 }
