@@ -24,6 +24,8 @@ constexpr SCODE kOutlookReadOnly = static_cast<SCODE>(0x80020003);
 // without COM references, so that each object's release is the client's own.
 struct MailData {
   std::wstring to;
+  std::wstring cc;
+  std::wstring bcc;
   std::wstring subject;
   std::wstring body;
   bool readReceipt = true;  // Outlook's default for a new item in this stand-in
@@ -67,6 +69,8 @@ MessageContent MailContent(const MailData& mail) {
   return {(mail.subject.empty() ? L"Untitled" : mail.subject) + L" - Message - Outlook stand-in",
           L"New message, not sent. (Microsoft Outlook stand-in for tests and the demo.)",
           {{L"To", L"To:", mail.to},
+           {L"CC", L"Cc:", mail.cc},
+           {L"BCC", L"Bcc:", mail.bcc},
            {L"Subject", L"Subject:", mail.subject},
            {L"Attachments", L"Attached:", attachments},
            {L"ReadReceiptRequested", L"Read receipt:", mail.readReceipt ? L"requested" : L"off"},
@@ -79,6 +83,8 @@ class MailItem final : public StandinObject {
   explicit MailItem(Server& server)
       : StandinObject(server, L"mailitem",
                       {{L"To", Access::Property},
+                       {L"CC", Access::Property},
+                       {L"BCC", Access::Property},
                        {L"Subject", Access::Property},
                        {L"Body", Access::Property},
                        {L"ReadReceiptRequested", Access::Property},
@@ -87,7 +93,7 @@ class MailItem final : public StandinObject {
         mail_(std::make_shared<MailData>()) {}
 
  protected:
-  enum Member { kTo, kSubject, kBody, kReadReceiptRequested, kAttachments, kDisplay };
+  enum Member { kTo, kCc, kBcc, kSubject, kBody, kReadReceiptRequested, kAttachments, kDisplay };
   Outcome Call(std::size_t member, InvokeKind kind, std::span<const VARIANT* const> arguments) override {
     if (member == kDisplay) {
       if (arguments.size() > 1) return BadCount();
@@ -112,7 +118,8 @@ class MailItem final : public StandinObject {
       mail_->readReceipt = *flag != 0;
       return Outcome::Nothing();
     }
-    std::wstring& field = member == kTo ? mail_->to : member == kSubject ? mail_->subject : mail_->body;
+    std::wstring* const fields[] = {&mail_->to, &mail_->cc, &mail_->bcc, &mail_->subject, &mail_->body};
+    std::wstring& field = *fields[member];
     if (kind == InvokeKind::Get) return Outcome::Text(field);
     const std::optional<std::wstring> text = StringArgument(*arguments[0]);
     if (!text) return BadType();

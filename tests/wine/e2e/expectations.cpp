@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "platform/win32/wide_text.h"
 #include "same_name.h"
@@ -16,13 +17,31 @@ using oracles::Step;
 
 using platform::win32::ToWide;
 
-// The stand-in numbers the objects of each kind: database#1. The window
-// activation's session is the first; the composer's comes after it.
-std::wstring NameOf(const CallTable& table, const std::string& role) {
-  if (role == "activation") return L"session#1";
-  if (role == "session") return table.session;
-  return std::wstring(role.begin(), role.end()) + L"#1";
-}
+// The stand-in numbers the objects of each kind in the order it makes them:
+// database#1, attachments#2. The window activation's session is the first;
+// the composer's comes after it.
+class ObjectNames {
+ public:
+  explicit ObjectNames(const CallTable& table) : table_(table) {}
+
+  // Counts the object step makes, which its outcome names.
+  void Made(const Step& step) {
+    if (!step.makes.empty()) ++made_[step.makes];
+  }
+
+  std::wstring Of(const std::string& role) const {
+    if (role == "activation") return L"session#1";
+    if (role == "session") return table_.session;
+    const auto made = made_.find(role);
+    return std::wstring(role.begin(), role.end()) + L"#" + std::to_wstring(made == made_.end() ? 1 : made->second);
+  }
+
+  const CallTable& Table() const { return table_; }
+
+ private:
+  const CallTable& table_;
+  std::map<std::string, int> made_;
+};
 
 // The stand-in's class for a ProgID, in its own letter case.
 std::wstring ClassOf(std::u16string_view progId) {
@@ -33,7 +52,8 @@ std::wstring ClassOf(std::u16string_view progId) {
   return name;
 }
 
-std::wstring ValueText(const CallTable& table, const Argument& argument) {
+std::wstring ValueText(const ObjectNames& names, const Argument& argument) {
+  const CallTable& table = names.Table();
   switch (argument.kind) {
     case Argument::Kind::Int16:
       return L"VT_I2 " + std::to_wstring(argument.number);
@@ -46,7 +66,7 @@ std::wstring ValueText(const CallTable& table, const Argument& argument) {
     case Argument::Kind::Boolean:
       return argument.number != 0 ? L"VT_BOOL -1" : L"VT_BOOL 0";
     case Argument::Kind::ObjectByRef:
-      return L"VT_BYREF|VT_DISPATCH " + NameOf(table, argument.object);
+      return L"VT_BYREF|VT_DISPATCH " + names.Of(argument.object);
   }
   return L"?";
 }
@@ -63,44 +83,48 @@ std::wstring Target(const Step& step) {
   return ToWide(step.member);
 }
 
-std::wstring Line(const CallTable& table, const Step& step) {
-  const std::wstring member = NameOf(table, step.object) + L"." + ToWide(step.member);
+std::wstring Line(const ObjectNames& names, const Step& step) {
+  const std::wstring member = names.Of(step.object) + L"." + ToWide(step.member);
   switch (step.kind) {
     case Step::Kind::Create:
       return L"create " + ClassOf(step.member);
     case Step::Kind::Get:
       return L"get " + member + L"()";
     case Step::Kind::Set:
-      return L"put " + member + L"(" + ValueText(table, step.arguments.front()) + L")";
+      return L"put " + member + L"(" + ValueText(names, step.arguments.front()) + L")";
     case Step::Kind::Release:
-      return L"release " + NameOf(table, step.object);
+      return L"release " + names.Of(step.object);
     default:
       break;
   }
   std::wstring line = L"call " + member + L"(";
   for (const Argument& argument : step.arguments) {
-    line += (&argument == &step.arguments.front() ? L"" : L", ") + ValueText(table, argument);
+    line += (&argument == &step.arguments.front() ? L"" : L", ") + ValueText(names, argument);
   }
   return line + L")";
 }
 
-std::wstring Outcome(const CallTable& table, const Step& step) {
+// After names counted what step made.
+std::wstring Outcome(const ObjectNames& names, const Step& step) {
   if (step.makes.empty()) return L"";
-  return (step.kind == Step::Kind::Create ? L" -> " : L" -> VT_DISPATCH ") + NameOf(table, step.makes);
+  return (step.kind == Step::Kind::Create ? L" -> " : L" -> VT_DISPATCH ") + names.Of(step.makes);
 }
 
 std::vector<std::wstring> Events(const CallTable& table, const std::vector<Step>& steps, const standins::Fault* fault) {
   std::vector<std::wstring> events;
+  ObjectNames names(table);
   for (const Step& step : steps) {
     if (!Seen(step)) continue;
     if (!step.failed) {
-      events.push_back(Line(table, step) + Outcome(table, step));
+      const std::wstring line = Line(names, step);
+      names.Made(step);
+      events.push_back(line + Outcome(names, step));
       continue;
     }
     events.push_back(fault->kind == standins::Fault::Kind::UnknownName
-                         ? L"lookup " + NameOf(table, step.object) + L"." + ToWide(step.member) +
+                         ? L"lookup " + names.Of(step.object) + L"." + ToWide(step.member) +
                                L" -> DISP_E_UNKNOWNNAME [injected]"
-                         : Line(table, step) + L" -> *");
+                         : Line(names, step) + L" -> *");
     // A client that died sees nothing more, releases included.
     if (standins::Dies(fault->kind)) break;
   }
@@ -129,7 +153,11 @@ std::vector<std::wstring> FailureEvents(const CallTable& table, std::size_t fail
   return Events(table, oracles::FailedAt(table.steps, failing, u""), &fault);
 }
 
-std::wstring CallLine(const CallTable& table, std::size_t step) { return Line(table, table.steps[step]); }
+std::wstring CallLine(const CallTable& table, std::size_t step) {
+  ObjectNames names(table);
+  for (std::size_t before = 0; before < step; ++before) names.Made(table.steps[before]);
+  return Line(names, table.steps[step]);
+}
 
 void ExpectEvents(const Result& result, const std::vector<std::wstring>& expected) {
   const std::vector<std::wstring> actual = ClientEvents(result.journal);

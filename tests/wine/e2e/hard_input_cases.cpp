@@ -91,7 +91,7 @@ std::vector<MailCase> MailCases() {
        [] {
          static constexpr char16_t kBody[] = u"\0\rend\u001A of text\r\u008D\u008F\u0090\u009D\r";
          return ReferenceFields{u"\u0081", std::u16string(u"A\0B", 3),
-                                std::u16string(kBody, sizeof kBody / sizeof *kBody - 1), u""};
+                                std::u16string(kBody, sizeof kBody / sizeof *kBody - 1)};
        }()},
       {L"one_megabyte_line", OneMegabyteLine, std::nullopt},
       {L"only_line_ends",
@@ -102,7 +102,7 @@ std::vector<MailCase> MailCases() {
        },
        ReferenceFields{}},
       {L"body_of_line_ends", [] { return "[BODY]\r\n" + std::string(40000, '\r'); },
-       ReferenceFields{u"", u"", std::u16string(40000, u'\r'), u""}},
+       ReferenceFields{u"", u"", std::u16string(40000, u'\r')}},
       {L"thousands_of_sections", ThousandsOfSections, std::nullopt},
   };
 }
@@ -111,10 +111,23 @@ void MailTest(const MailCase& test) {
   const CaseFiles files(std::wstring(L"hard.mail.") + test.name);
   const std::string bytes = test.bytes();
   const ReferenceFields fields = test.fields.value_or(ReferenceRead(bytes));
-  // No attachment line of these names a file: the lookup skips it.
-  const Message item{.subject = fields.subject, .address = fields.address, .body = fields.body};
   const Result result = Run(files, Client::Outlook, bytes);
   SCOPED_TRACE(JournalText(result));
+  Message item{.subject = fields.subject,
+               .address = fields.address,
+               .body = fields.body,
+               .copyTo = fields.copyTo,
+               .blindCopyTo = fields.blindCopyTo};
+  // No attachment line of these names a file: the lookup skips each, but
+  // for one with a NUL, which it cannot look up at all.
+  for (const std::u16string& path : fields.attachments) {
+    item.attachments.push_back({.path = path});
+    if (path.find(u'\0') == std::u16string::npos) continue;
+    const int lookup = static_cast<int>(item.attachments.size());
+    ExpectFailedAt(result, OutlookTable(item), MakeFault(L"find", Fault::Kind::HResult, 0, std::nullopt, lookup),
+                   Client::Outlook, kBadFileName);
+    return;
+  }
   ExpectHandOff(result, OutlookTable(item));
 }
 
@@ -381,16 +394,19 @@ void AttachmentTest(const AttachmentLine& test) {
   ExpectHandOff(result, TableOf(test.client, message));
 }
 
-// A NUL in the attachment line would cut the path short: the lookup fails.
+// A NUL in an attachment line would cut the path short: its lookup fails,
+// after the line before it was attached.
 void NulInAttachmentLine() {
   const CaseFiles files(L"hard.attachment.nul_inside_the_path");
   const std::wstring report = files.Write(L"report.pdf", "%PDF-1.4");
   const std::string mail = SimpleMail(report) + "[ATTACHMENT]\r\n" + Narrow(report) + std::string("\0.exe\r\n", 7);
   const Result result = Run(files, Client::Outlook, mail);
   SCOPED_TRACE(JournalText(result));
+  Message message = SimpleMessage(FoundAttachment(report, L"report.pdf"));
+  message.attachments.push_back({.path = platform::win32::FromWide(report) + std::u16string(u"\0.exe", 5)});
   // The lookup is not seen across processes: what had been made is released.
-  const CallTable table = OutlookTable(SimpleMessage(FoundAttachment(report, L"report.pdf")));
-  ExpectFailedAt(result, table, MakeFault(L"find", Fault::Kind::HResult), Client::Outlook, kBadFileName);
+  ExpectFailedAt(result, OutlookTable(message), MakeFault(L"find", Fault::Kind::HResult, 0, std::nullopt, 2),
+                 Client::Outlook, kBadFileName);
 }
 
 const bool registered = AddCases({

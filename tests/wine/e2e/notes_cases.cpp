@@ -165,8 +165,15 @@ void ClassMissing(const wchar_t* name, std::vector<std::wstring> classes) {
   ExpectEvents(result, expected);
 }
 
+void CopiesAndAttachments() {
+  const auto [result, table] = RunWithCopiesAndAttachments(Client::Notes, L"notes.copies_and_three_attachments");
+  SCOPED_TRACE(JournalText(result));
+  ExpectHandOff(result, table);
+}
+
 const bool registered = AddCases({
                             {L"notes.worked_example", [] { WorkedExample(ServerKind::Local); }},
+                            {L"notes.copies_and_three_attachments", CopiesAndAttachments},
                             {L"notes.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
                             {L"notes.window_minimized", [] { WindowCase(NotesWindowMode::Minimized); }},
                             {L"notes.window_absent", [] { WindowCase(NotesWindowMode::None); }},

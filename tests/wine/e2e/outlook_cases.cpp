@@ -100,8 +100,15 @@ void ClassMissing() {
   EXPECT_TRUE(result.journal.empty()) << L"no stand-in was started";
 }
 
+void CopiesAndAttachments() {
+  const auto [result, table] = RunWithCopiesAndAttachments(Client::Outlook, L"outlook.copies_and_three_attachments");
+  SCOPED_TRACE(JournalText(result));
+  ExpectHandOff(result, table);
+}
+
 const bool registered = AddCases({
                             {L"outlook.worked_example", [] { WorkedExample(ServerKind::Local); }},
+                            {L"outlook.copies_and_three_attachments", CopiesAndAttachments},
                             {L"outlook.worked_example_in_process", [] { WorkedExample(ServerKind::InProcess); }},
                             {L"outlook.class_missing", ClassMissing},
                         }) &&

@@ -45,6 +45,27 @@ TableRun RunWithAttachment(Client client, const std::wstring& caseName, Attachme
   return {Run(files, client, SimpleMail(ToWide(attachment.path))), TableOf(client, message)};
 }
 
+TableRun RunWithCopiesAndAttachments(Client client, const std::wstring& caseName) {
+  const CaseFiles files(caseName);
+  const std::wstring report = files.Write(L"report.pdf", "%PDF-1.4 figures");
+  const std::wstring missing = files.Path(L"no-such-invoice.pdf");
+  files.Write(L"terms.txt", "Terms of delivery");
+  const std::string mail =
+      "[ADDRESS]\r\nSales Team\r\n[CC]\r\nSales Office <office@example.com>; archive@example.com\r\n[BCC]\r\n"
+      "Controlling\r\n[SUBJECT]\r\nOrder 4711\r\n[BODY]\r\nConfirmed.\r\n[ATTACHMENT]\r\n" +
+      Narrow(report) + "\r\n" + Narrow(missing) + "\r\nterms.txt\r\n";
+  // The relative line is looked up in the program's current folder, and the client gets its full path.
+  const Message message{.subject = u"Order 4711",
+                        .address = u"Sales Team",
+                        .body = u"Confirmed.\r",
+                        .attachments = {FoundAttachment(report, L"report.pdf"), FoundAttachment(missing, L""),
+                                        FoundAttachment(files.Path(L"terms.txt"), L"terms.txt")},
+                        .copyTo = u"Sales Office <office@example.com>; archive@example.com",
+                        .blindCopyTo = u"Controlling"};
+  return {Run(files, {.standin = {.client = client}, .mail = mail, .currentFolder = files.Folder()}),
+          TableOf(client, message)};
+}
+
 TableRun RunWithFault(Client client, const CaseFiles& files, const standins::Fault& fault) {
   const std::wstring attachment = files.Write(L"report.pdf", "%PDF-1.4 figures");
   return {Run(files, {.standin = {.client = client, .faults = {fault}}, .mail = SimpleMail(attachment)}),

@@ -41,6 +41,9 @@ struct TableRun {
 };
 // A run of client's program on SimpleMail with the attachment line of kind.
 TableRun RunWithAttachment(Client client, const std::wstring& caseName, AttachmentKind kind);
+// A run of client's program on a mail file with copies, blind copies and
+// three attachment lines: one found, one missing, one relative.
+TableRun RunWithCopiesAndAttachments(Client client, const std::wstring& caseName);
 // A run of client's program on SimpleMail with a report attached and the fault set.
 TableRun RunWithFault(Client client, const CaseFiles& files, const standins::Fault& fault);
 
