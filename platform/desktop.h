@@ -38,6 +38,14 @@ class InputFile {
   virtual std::uint64_t SizeHint() = 0;
 };
 
+// A file written from its start; destroying it closes the file.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Writes all of bytes after those written before.
+  virtual void Write(std::string_view bytes) = 0;
+};
+
 // Why the programs' lookup finds no normal file at a path.
 enum class NoFile {
   Missing,
@@ -62,11 +70,18 @@ class FileLookup {
   virtual std::u16string FindFileName(std::u16string_view path) = 0;
 };
 
+// Files opened for sequential input: the mail file for the reader, the
+// attachments for the .eml writer.
+class InputFiles {
+ public:
+  virtual ~InputFiles() = default;
+  virtual std::unique_ptr<InputFile> OpenForInput(std::u16string_view path) = 0;
+};
+
 // What the mail file reader uses: the lookup, the file opened for sequential
 // input, and its bytes decoded from the system's ANSI code page.
-class MailFileAccess : public virtual FileLookup {
+class MailFileAccess : public virtual FileLookup, public virtual InputFiles {
  public:
-  virtual std::unique_ptr<InputFile> OpenForInput(std::u16string_view path) = 0;
   // The decoding is appended to text, which is left as it was if the
   // decoding fails.
   virtual void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) = 0;
