@@ -46,20 +46,24 @@ constexpr std::string_view kBase64Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij
 bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 void AppendBase64(std::string& text, std::string_view bytes) {
-  const auto digit = [](unsigned bits) { return kBase64Digits[bits & 0x3F]; };
-  std::size_t at = 0;
-  for (; at + 3 <= bytes.size(); at += 3) {
-    const unsigned group = static_cast<unsigned char>(bytes[at]) << 16 |
-                           static_cast<unsigned char>(bytes[at + 1]) << 8 | static_cast<unsigned char>(bytes[at + 2]);
-    const char digits[] = {digit(group >> 18), digit(group >> 12), digit(group >> 6), digit(group)};
-    text.append(digits, 4);
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t start = text.size();
+  text.resize(start + (bytes.size() + 2) / 3 * 4);
+  char* out = text.data() + start;
+  std::size_t left = bytes.size();
+  for (; left >= 3; left -= 3, in += 3, out += 4) {
+    const unsigned group = in[0] << 16 | in[1] << 8 | in[2];
+    out[0] = kBase64Digits[group >> 18];
+    out[1] = kBase64Digits[group >> 12 & 0x3F];
+    out[2] = kBase64Digits[group >> 6 & 0x3F];
+    out[3] = kBase64Digits[group & 0x3F];
   }
-  if (at == bytes.size()) return;
-  const bool two = at + 2 == bytes.size();
-  const unsigned group = static_cast<unsigned char>(bytes[at]) << 16 |
-                         (two ? static_cast<unsigned char>(bytes[at + 1]) << 8 : 0u);
-  const char digits[] = {digit(group >> 18), digit(group >> 12), two ? digit(group >> 6) : '=', '='};
-  text.append(digits, 4);
+  if (left == 0) return;
+  const unsigned group = in[0] << 16 | (left == 2 ? in[1] << 8 : 0);
+  out[0] = kBase64Digits[group >> 18];
+  out[1] = kBase64Digits[group >> 12 & 0x3F];
+  out[2] = left == 2 ? kBase64Digits[group >> 6 & 0x3F] : '=';
+  out[3] = '=';
 }
 
 // Collects the many small pieces of a message into few large writes.
