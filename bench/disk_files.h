@@ -1,5 +1,6 @@
 // The reader's files on a native build: every path names a normal file, read
-// from disk with stdio; ANSI decoded as Windows-1252.
+// from disk with stdio; ANSI decoded as Windows-1252. Beside them the file the
+// .eml writer writes.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "platform/desktop.h"
+#include "platform/failure.h"
 #include "platform/windows1252.h"
 
 namespace reader_tools {
@@ -41,6 +43,26 @@ class DiskFile final : public platform::InputFile {
  private:
   std::FILE* file_;
   std::uint64_t size_ = 0;
+};
+
+// A file written from its start with stdio.
+class DiskOutputFile final : public platform::OutputFile {
+ public:
+  explicit DiskOutputFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "wb")) {
+    if (file_ == nullptr) throw platform::MakeFailure(platform::RuntimeError::PathFileAccessError);
+  }
+  ~DiskOutputFile() override { std::fclose(file_); }
+  DiskOutputFile(const DiskOutputFile&) = delete;
+  DiskOutputFile& operator=(const DiskOutputFile&) = delete;
+
+  void Write(std::string_view bytes) override {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+      throw platform::MakeFailure(platform::RuntimeError::DeviceIoError);
+    }
+  }
+
+ private:
+  std::FILE* file_;
 };
 
 class DiskFiles final : public platform::MailFileAccess {

@@ -4,7 +4,8 @@
 // with the size, the time MailFileCheck's check takes on the 10 MB file
 // against the reader's, and the reader's time on 10 MB of plain ASCII, of
 // UTF-8 without mark and of LF-only text against the CR LF Windows-1252 file,
-// with the peak memory of each.
+// with the peak memory of each; and the .eml writer on a message with a 10 MB
+// attachment against a plain copy of the file, with its peak heap.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include "check/mail_file_check.h"
 #include "mailfile/mail_file.h"
 #include "platform/windows1252.h"
+#include "routes/eml_message.h"
 
 namespace {
 
@@ -109,11 +111,11 @@ long long HighWaterRssBytes() {
   return -1;
 }
 
-// The peak of one read, measured in a child process so that nothing of the
-// benchmarks before it counts: the high-water mark of the resident set (reset
-// through clear_refs) and the peak of heap bytes in use.
-void PeakMemory(benchmark::State& state) {
-  const std::size_t size = FileSize(state);
+// The peaks of work, run in a child process so that nothing of the benchmarks
+// before it counts: the high-water mark of the resident set (reset through
+// clear_refs) and the peak of heap bytes in use, against a file of size bytes.
+template <class Work>
+void MeasurePeaks(benchmark::State& state, std::size_t size, Work work) {
   long long peaks[2] = {-1, -1};  // resident set, heap
   for (auto _ : state) {
     int channel[2];
@@ -122,10 +124,8 @@ void PeakMemory(benchmark::State& state) {
     if (child == 0) {
       std::ofstream("/proc/self/clear_refs") << "5";
       const long long rssBefore = HighWaterRssBytes();
-      DiskFiles files;
-      const std::u16string path = MailFile(size, KindOf(state)).u16string();
       reader_tools::StartCountingHeap();
-      mailfile::ReadMailFile(files, path, KeepBodyLength);
+      work();
       const long long heapPeak = reader_tools::StopCountingHeap();
       const long long measured[2] = {HighWaterRssBytes() - rssBefore, heapPeak};
       const bool written = write(channel[1], measured, sizeof measured) == sizeof measured;
@@ -142,6 +142,56 @@ void PeakMemory(benchmark::State& state) {
   state.counters["peak_rss_x_file"] = static_cast<double>(peaks[0]) / static_cast<double>(size);
   state.counters["peak_heap_MB"] = static_cast<double>(peaks[1]) / kMegabyte;
   state.counters["peak_heap_x_file"] = static_cast<double>(peaks[1]) / static_cast<double>(size);
+}
+
+void PeakMemory(benchmark::State& state) {
+  const std::size_t size = FileSize(state);
+  DiskFiles files;
+  const std::u16string path = MailFile(size, KindOf(state)).u16string();
+  MeasurePeaks(state, size, [&] { mailfile::ReadMailFile(files, path, KeepBodyLength); });
+}
+
+// The pieces the .eml writer reads an attachment in.
+constexpr std::size_t kCopyPiece = 862 * 57;
+
+// The yardstick of the .eml writer: a plain copy of the file it attaches.
+void CopyFile(benchmark::State& state) {
+  const std::size_t size = FileSize(state);
+  std::vector<char> piece(kCopyPiece);
+  for (auto _ : state) {
+    DiskFile from(MailFile(size));
+    reader_tools::DiskOutputFile to(folder / "copy.bin");
+    while (const std::size_t count = from.Read(piece)) to.Write(std::string_view(piece.data(), count));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+routes::EmlMessage MessageAttaching(const std::filesystem::path& attachment) {
+  return {.to = {{u"Purchasing", u"purchasing@example.com"}},
+          .subject = u"Order confirmed",
+          .body = u"Hello,\r\rthe order has been confirmed.\r",
+          .attachments = {{attachment.u16string(), u"order.txt"}}};
+}
+
+void WriteEml(benchmark::State& state) {
+  const std::size_t size = FileSize(state);
+  DiskFiles files;
+  const routes::EmlMessage message = MessageAttaching(MailFile(size));
+  for (auto _ : state) {
+    reader_tools::DiskOutputFile out(folder / "message.eml");
+    routes::WriteEml(message, files, out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+void WriteEmlPeakMemory(benchmark::State& state) {
+  const std::size_t size = FileSize(state);
+  DiskFiles files;
+  const routes::EmlMessage message = MessageAttaching(MailFile(size));
+  MeasurePeaks(state, size, [&] {
+    reader_tools::DiskOutputFile out(folder / "message.eml");
+    routes::WriteEml(message, files, out);
+  });
 }
 
 double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
@@ -180,6 +230,7 @@ BENCHMARK(Check)
     ->ReportAggregatesOnly(true);
 BENCHMARK(PeakMemory)
     ->Args({100, 0})
+    ->Args({10, 0})
     ->Args({10, 1})
     ->Args({10, 2})
     ->Args({10, 3})
@@ -187,12 +238,29 @@ BENCHMARK(PeakMemory)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+BENCHMARK(CopyFile)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(WriteEml)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(WriteEmlPeakMemory)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Keeps the fastest time per iteration of every benchmark, by name and size
 // ("Reader/100"), for the summary.
 class SummaryReporter final : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> secondsPerRun;
-  std::map<std::string, std::map<std::string, double>> memory;  // the counters of PeakMemory, by its arguments
+  // The counters of the peak measures, by name and arguments ("PeakMemory/100/0").
+  std::map<std::string, std::map<std::string, double>> memory;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -200,8 +268,10 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
         secondsPerRun[run.run_name.function_name + "/" + run.run_name.args] = run.real_accumulated_time /
                                                                               static_cast<double>(run.iterations);
       }
-      if (run.run_name.function_name == "PeakMemory" && !run.error_occurred) {
-        for (const auto& [name, counter] : run.counters) memory[run.run_name.args][name] = counter.value;
+      if (run.counters.contains("peak_heap_MB") && !run.error_occurred) {
+        for (const auto& [name, counter] : run.counters) {
+          memory[run.run_name.function_name + "/" + run.run_name.args][name] = counter.value;
+        }
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -242,7 +312,7 @@ void PrintSummary(const std::map<std::string, double>& seconds,
       if (reader == seconds.end()) continue;
       std::printf("%-28s %10.1f %8.2f", kKinds[kind], reader->second * 1000,
                   reader->second / seconds.at("Reader/10/0"));
-      const auto memory = memories.find("10/" + std::to_string(kind));
+      const auto memory = memories.find("PeakMemory/10/" + std::to_string(kind));
       if (memory != memories.end()) std::printf(" %14.2f", memory->second.at("peak_heap_x_file"));
       std::printf("\n");
     }
@@ -250,7 +320,7 @@ void PrintSummary(const std::map<std::string, double>& seconds,
         "x CR LF: against the first row, the reader on the CR LF Windows-1252 file (goal <= 1.15); "
         "peak x file: heap in use at the peak (goal <= 2)\n");
   }
-  const auto largest = memories.find("100/0");
+  const auto largest = memories.find("PeakMemory/100/0");
   if (largest != memories.end()) {
     const std::map<std::string, double>& memory = largest->second;
     std::printf(
@@ -258,6 +328,21 @@ void PrintSummary(const std::map<std::string, double>& seconds,
         "heap in use %.0f MB = %.2f x file\n",
         memory.at("peak_rss_MB"), memory.at("peak_rss_x_file"), memory.at("peak_heap_MB"),
         memory.at("peak_heap_x_file"));
+  }
+  if (seconds.contains("WriteEml/10") && seconds.contains("CopyFile/10")) {
+    std::printf(
+        "\n.eml of a message with a 10 MB attachment: written in %.1f ms, a plain copy of the file %.1f ms: "
+        "%.2f x the copy's time (goal <= 3)\n",
+        seconds.at("WriteEml/10") * 1000, seconds.at("CopyFile/10") * 1000,
+        seconds.at("WriteEml/10") / seconds.at("CopyFile/10"));
+  }
+  const auto writing = memories.find("WriteEmlPeakMemory/10");
+  const auto reading = memories.find("PeakMemory/10/0");
+  if (writing != memories.end() && reading != memories.end()) {
+    const double written = writing->second.at("peak_heap_MB");
+    const double read = reading->second.at("peak_heap_MB");
+    std::printf("peak heap writing it %.3f MB, reading the 10 MB mail file %.1f MB: %+.1f MB (goal <= +1 MB)\n",
+                written, read, written - read);
   }
 }
 

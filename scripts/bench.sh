@@ -3,7 +3,9 @@
 #  - the mail file reader natively (Google Benchmark, preset bench): throughput
 #    on 1, 10 and 100 MB files against a plain read and decode of the same
 #    bytes, the peak memory of reading the 100 MB file, and MailFileCheck's
-#    check of the 10 MB file against the reader's time;
+#    check of the 10 MB file against the reader's time, and the .eml writer on a
+#    message with a 10 MB attachment against a plain copy of the file, with its
+#    peak heap against the reader's on that file;
 #  - the reader on 10 MB of ASCII, UTF-8 without mark and LF-only text against
 #    CR LF Windows-1252 text (reader_ratios), by the clock and, with valgrind,
 #    by instructions under callgrind;
