@@ -6,8 +6,6 @@
 
 namespace {
 
-using routes::EmlMessage;
-
 const std::string kStart = "X-Unsent: 1\r\nMIME-Version: 1.0\r\n";
 const std::string kText =
     "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
@@ -21,14 +19,17 @@ std::string Mixed(const std::string& disposition, const std::string& base64) {
          "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64 + "\r\n--" + boundary + "--\r\n";
 }
 
-EmlMessage WithAttachment(std::u16string fileName) { return {.body = u"Hi\r", .attachments = {{u"C:\\a", fileName}}}; }
+routes::EmlMessage WithAttachment(std::u16string fileName) {
+  return {.body = u"Hi\r", .attachments = {{u"C:\\a", fileName}}};
+}
 
 struct EmlCase {
   const char* name;
-  EmlMessage message;
+  routes::EmlMessage message;
   std::string file;
   std::string attachment = "";  // the bytes of the file at C:\a
 };
+void PrintTo(const EmlCase& row, std::ostream* out) { *out << row.name; }
 
 const EmlCase kEmlCases[] = {
     {"RecipientsOfEveryKind",

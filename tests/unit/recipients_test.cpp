@@ -4,13 +4,12 @@
 
 namespace {
 
-using routes::Recipient;
-
 struct SplitCase {
   const char* name;
   std::u16string value;
-  std::vector<Recipient> recipients;
+  std::vector<routes::Recipient> recipients;
 };
+void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
 
 const SplitCase kSplitCases[] = {
     {"TheIssuesExample",
