@@ -4,6 +4,7 @@
 #include "shell/win32/run_program.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  static constexpr shell::Program kQuorvel{u"Quorvel", u"Send Email with Lotus Notes", notes::SendWithNotes};
+  static constexpr shell::Program kQuorvel{u"Quorvel", u"Send Email with Lotus Notes", notes::SendWithNotes,
+                                           notes::kNotesNotInstalled};
   return shell::win32::RunProgram(kQuorvel);
 }

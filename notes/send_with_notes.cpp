@@ -48,8 +48,10 @@ platform::HandOff SendWithNotes(ClientDesktop& desktop, const mailfile::MailFiel
   ObjectRef richTextItem;
   ObjectRef workspace;
   platform::HandOff outcome = platform::HandOff::Completed;
+  bool activated = false;
   try {
     ActivateNotesWindow(desktop);
+    activated = true;
     // Spelt otherwise than in ActivateNotesWindow, and on purpose: COM matches
     // ProgIDs without regard to letter case, so both name the one class, and
     // each is passed exactly as the Notes hand-off has always spelt it.
@@ -70,8 +72,12 @@ platform::HandOff SendWithNotes(ClientDesktop& desktop, const mailfile::MailFiel
         desktop.CallMethodForObject(*workspace, u"EDITDOCUMENT", {Value::Boolean(true), Value::ObjectByRef(*document)});
     desktop.CallMethod(*editorDocument, u"GOTOFIELD", {Value::String(u"Subject")});
     editorDocument.reset();
+  } catch (const platform::ClassNotRegistered& failure) {
+    // No class at the activation's creation, the first: Notes is not there at all.
+    outcome = activated ? platform::ReportFailure(desktop, failure, kNotesNotInstalled)
+                        : platform::HandOff::ClientClassMissing;
   } catch (...) {
-    outcome = platform::ReportFailure(desktop, platform::CurrentFailure(), u"Lotus Notes is not installed!");
+    outcome = platform::ReportFailure(desktop, platform::CurrentFailure(), kNotesNotInstalled);
   }
   // Exit point: the session first, then workspace, document, rich-text item
   // and database. A fixed order, not that of creation backwards: the document

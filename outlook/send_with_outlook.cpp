@@ -38,8 +38,12 @@ platform::HandOff SendWithOutlook(ClientDesktop& desktop, const mailfile::MailFi
     }
     desktop.SetProperty(*mailItem, u"ReadReceiptRequested", Value::Boolean(false));
     desktop.CallMethod(*mailItem, u"Display", {});
+  } catch (const platform::ClassNotRegistered& failure) {
+    // No class at the first creation: Outlook is not there at all.
+    outcome = application ? platform::ReportFailure(desktop, failure, kOutlookNotInstalled)
+                          : platform::HandOff::ClientClassMissing;
   } catch (...) {
-    outcome = platform::ReportFailure(desktop, platform::CurrentFailure(), u"Microsoft Outlook is not installed!");
+    outcome = platform::ReportFailure(desktop, platform::CurrentFailure(), kOutlookNotInstalled);
   }
   // Exit point: the application first, then the item.
   application.reset();

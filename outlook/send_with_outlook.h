@@ -8,8 +8,11 @@
 
 namespace outlook {
 
-// Never throws: every failure is reported in one critical box. Gives how the
-// hand-off ended. CC and BCC are set only where the mail file gives them.
+inline constexpr std::u16string_view kOutlookNotInstalled = u"Microsoft Outlook is not installed!";
+
+// Never throws: every failure is reported in one critical box, but for no
+// Outlook class at all, which it leaves to the caller (ClientClassMissing).
+// Gives how the hand-off ended. CC and BCC are set only where the mail file gives them.
 platform::HandOff SendWithOutlook(platform::ClientDesktop& desktop, const mailfile::MailFields& fields);
 
 }  // namespace outlook

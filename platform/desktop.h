@@ -8,10 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/automation.h"
 
@@ -122,7 +125,7 @@ class AttachmentLookup : public virtual FileLookup {
 
 // What the composers use to hand a message to a mail client: automation, the
 // box that reports a failure, the attachment's lookup, and Notes' window.
-class ClientDesktop : public Automation, public MessageBoxes, public AttachmentLookup {
+class ClientDesktop : public Automation, public virtual MessageBoxes, public virtual AttachmentLookup {
  public:
   // Handles the window messages waiting for this thread, then returns.
   virtual void PumpMessages() = 0;
@@ -133,9 +136,80 @@ class ClientDesktop : public Automation, public MessageBoxes, public AttachmentL
   virtual void SetForegroundWindow(WindowHandle window) = 0;
 };
 
+// A message as Simple MAPI hands it to the default mail client.
+struct MapiRecipient {
+  enum class Kind { To, Cc, Bcc };
+  Kind kind = Kind::To;
+  std::u16string name{};     // what the client shows, or resolves where there is no address
+  std::u16string address{};  // "SMTP:a@b"; empty for a name the client resolves
+};
+struct MapiFile {
+  std::u16string path{};  // full
+  std::u16string name{};  // as the message shows it
+};
+struct MapiMessage {
+  std::u16string subject{};
+  std::u16string noteText{};  // the body, each line ended by CR LF
+  std::vector<MapiRecipient> recipients{};
+  std::vector<MapiFile> files{};
+};
+
+// The mail client Windows names as the default, as Simple MAPI would reach it.
+struct DefaultMailClient {
+  // Whether this program can load the client's Simple MAPI DLL.
+  enum class Dll { Loads, NoneRegistered, Missing, OtherBitness, NoProgramFile };
+  std::u16string name{};     // its key under Software\Clients\Mail
+  std::u16string dllPath{};  // as registered, variables expanded; empty where none is
+  Dll dll = Dll::NoneRegistered;
+};
+
+// The default mail client through Simple MAPI.
+class SimpleMapi {
+ public:
+  virtual ~SimpleMapi() = default;
+  // Nothing where Windows names no default mail client.
+  virtual std::optional<DefaultMailClient> FindDefaultMailClient() = 0;
+  // MAPISendMail's answer for message, which it opens in the client's own
+  // window for the user to check and send, never sending it itself; nothing
+  // where mapi32.dll cannot be loaded or exports no MAPISendMail. The call
+  // lasts as long as the client's window does, when it is modal.
+  virtual std::optional<std::uint32_t> SendMail(const MapiMessage& message) = 0;
+};
+
+// A new file of a name no file had, written from its start; the owner
+// deletes the file when it goes.
+class TemporaryFile : public OutputFile {
+ public:
+  virtual const std::u16string& Path() const = 0;
+  // Writes what is buffered and closes the file, which stays until the owner goes.
+  virtual void Close() = 0;
+};
+
+// The new Outlook for Windows, started with a message file to open.
+class NewOutlook {
+ public:
+  virtual ~NewOutlook() = default;
+  // olk.exe as App Paths registers it, where that file exists.
+  virtual std::optional<std::u16string> FindNewOutlook() = 0;
+  // A new file in the user's temporary folder, its name ending in extension.
+  virtual std::unique_ptr<TemporaryFile> CreateTemporaryFile(std::u16string_view extension) = 0;
+  // Starts program with file as its one argument and waits until it ends or
+  // limit has passed, the program's window answering meanwhile.
+  virtual void StartAndWait(std::u16string_view program, std::u16string_view file, std::chrono::milliseconds limit) = 0;
+};
+
+// What the ways to a mail client other than the program's own use: the
+// attachments' lookup and files, the box, Simple MAPI and the new Outlook.
+class RouteDesktop : public virtual AttachmentLookup,
+                     public virtual InputFiles,
+                     public virtual MessageBoxes,
+                     public SimpleMapi,
+                     public NewOutlook {};
+
 // Everything the program uses, for the shell that reads the mail file and
-// hands it to a composer: the two above and what the process knows of itself.
-class Desktop : public ClientDesktop, public MailFileAccess {
+// hands it to a composer or another way: the three above and what the process
+// knows of itself.
+class Desktop : public ClientDesktop, public MailFileAccess, public RouteDesktop {
  public:
   // The command line after the program's name, quotes and inner blanks kept.
   virtual std::u16string CommandLineTail() = 0;

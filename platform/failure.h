@@ -50,6 +50,13 @@ constexpr std::int32_t NumberOf(RuntimeError error) { return static_cast<std::in
 // The failure with the error's number and its text from the programs' list.
 Failure MakeFailure(RuntimeError error);
 
+// What creating an automation object throws where no class is registered
+// under the ProgID at all: failure 429, as for any class that cannot be
+// created, but one that tells the client is not there rather than broken.
+struct ClassNotRegistered : Failure {
+  ClassNotRegistered() : Failure(MakeFailure(RuntimeError::CannotCreateObject)) {}
+};
+
 // Called from a handler: the exception being handled as a failure. A
 // std::bad_alloc is "Out of memory", an exception of no known kind an
 // "Internal error".

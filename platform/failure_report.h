@@ -7,7 +7,9 @@
 namespace platform {
 
 // How a composer's hand-off ended, for the caller that must tell a batch job.
-enum class HandOff { Completed, ClientNotInstalled, Failed };
+// ClientClassMissing: the composer's first creation found no class at all;
+// it showed nothing, and another way to a mail client may serve.
+enum class HandOff { Completed, ClientNotInstalled, Failed, ClientClassMissing };
 
 // The one box a composer shows for a failure: the "not installed" text for
 // 429, whichever step raised it, otherwise the general message. Both critical.

@@ -13,8 +13,9 @@ void Form1::cmdSend_Click() {
   if (path.empty()) return;
   if (!desktop_.FindFileName(path).empty()) {
     // How the hand-off ended is for a batch job; here the composer's box has told the user.
-    mailfile::ReadMailFile(desktop_, path,
-                           [this](const mailfile::MailFields& fields) { return program_.composer(desktop_, fields); });
+    mailfile::ReadMailFile(desktop_, path, [this](const mailfile::MailFields& fields) {
+      return HandOffMessage(desktop_, program_, fields);
+    });
     return;
   }
   desktop_.ShowMessage(u"File not found: " + text, platform::MessageStyle::Plain);

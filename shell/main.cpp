@@ -11,6 +11,7 @@ int ExitCodeOf(const std::optional<platform::HandOff>& handOff) {
     case platform::HandOff::Completed:
       return kExitHandedOff;
     case platform::HandOff::ClientNotInstalled:
+    case platform::HandOff::ClientClassMissing:
       return kExitClientNotInstalled;
     case platform::HandOff::Failed:
       return kExitHandOffFailed;
@@ -26,7 +27,7 @@ int Main(platform::Desktop& desktop, const Program& program, const std::function
   if (!desktop.CommandLineTail().empty()) {
     const std::u16string path(platform::WithoutEnclosingQuotes(desktop.CommandLineTail()));
     return ExitCodeOf(mailfile::ReadMailFile(desktop, path, [&](const mailfile::MailFields& fields) {
-      return program.composer(desktop, fields);
+      return HandOffMessage(desktop, program, fields);
     }));
   }
   showForm1();

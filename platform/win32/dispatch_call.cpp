@@ -125,12 +125,14 @@ ObjectRef CreateDispatchObject(std::u16string_view progId) {
   if (progId.find(u'\0') != std::u16string_view::npos) throw MakeFailure(RuntimeError::CannotCreateObject);
   CLSID classId;
   HRESULT result = CLSIDFromProgID(ToWide(progId).c_str(), &classId);
+  if (result == CO_E_CLASSSTRING || result == REGDB_E_CLASSNOTREG) throw ClassNotRegistered();
   if (FAILED(result)) throw FailureFromHresult(result, Operation::CreateObject);
   ComPtr<IDispatch> dispatch;
   // A client busy starting may turn the creation away too. It is installed,
   // so the busy answer is retried and, in the end, reported as what it is,
   // never as "not installed". The ProgID lookup reads the registry: never busy.
   result = CallWhileBusy([&] { return CoCreateInstance(classId, nullptr, CLSCTX_SERVER, IID_PPV_ARGS(&dispatch)); });
+  if (result == REGDB_E_CLASSNOTREG) throw ClassNotRegistered();
   if (FAILED(result)) throw FailureFromHresult(result, Operation::CreateObject);
   if (!dispatch) throw MakeFailure(RuntimeError::CannotCreateObject);
   return std::make_unique<DispatchObject>(std::move(dispatch));

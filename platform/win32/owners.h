@@ -66,6 +66,8 @@ inline void DeleteGdiObject(HGDIOBJ object) { DeleteObject(object); }
 inline void FreeIcon(HICON icon) { DestroyIcon(icon); }
 inline void FreeWindow(HWND window) { DestroyWindow(window); }
 inline void FreeBstr(BSTR text) { SysFreeString(text); }
+inline void CloseRegistryKey(HKEY key) { RegCloseKey(key); }
+inline void UnloadModule(HMODULE module) { FreeLibrary(module); }
 
 using UniqueHandle = UniqueResource<HANDLE, CloseKernelObject, Opened>;
 // A directory search of FindFirstFileW.
@@ -75,6 +77,9 @@ using UniqueIcon = UniqueResource<HICON, FreeIcon>;
 // A window this program created and destroys; only for windows that never
 // destroy themselves, since the owner cannot see that happen.
 using UniqueWindow = UniqueResource<HWND, FreeWindow>;
+using UniqueRegistryKey = UniqueResource<HKEY, CloseRegistryKey>;
+// A DLL loaded at run time.
+using UniqueModule = UniqueResource<HMODULE, UnloadModule>;
 
 template <class Interface>
 void ReleaseInterface(Interface* pointer) {

@@ -9,6 +9,7 @@
 #include "platform/win32/owners.h"
 #include "platform/win32/dispatch_call.h"
 #include "platform/win32/failure_mapping.h"
+#include "platform/win32/mail_clients.h"
 #include "platform/win32/file_services.h"
 #include "platform/win32/wide_text.h"
 
@@ -127,6 +128,24 @@ std::unique_ptr<InputFile> Win32Desktop::OpenForInput(std::u16string_view path) 
 
 void Win32Desktop::AppendDecodedAnsi(std::u16string& text, std::string_view bytes) {
   AppendFromAnsiCodePage(text, bytes);
+}
+
+std::optional<DefaultMailClient> Win32Desktop::FindDefaultMailClient() { return win32::FindDefaultMailClient(); }
+
+std::optional<std::uint32_t> Win32Desktop::SendMail(const MapiMessage& message) {
+  // A window closed meanwhile owns nothing.
+  return SendMapiMail(mapi_, message, IsWindow(programWindow_) ? programWindow_ : nullptr);
+}
+
+std::optional<std::u16string> Win32Desktop::FindNewOutlook() { return win32::FindNewOutlook(); }
+
+std::unique_ptr<TemporaryFile> Win32Desktop::CreateTemporaryFile(std::u16string_view extension) {
+  return CreateTemporaryFileIn(programName_, extension);
+}
+
+void Win32Desktop::StartAndWait(std::u16string_view program, std::u16string_view file,
+                                std::chrono::milliseconds limit) {
+  StartAndWaitFor(program, file, limit, [this] { PumpMessages(); });
 }
 
 void Win32Desktop::SetDialogKeys(std::function<bool(MSG&)> handleDialogKeys) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/win32/owners.h"
 
 namespace platform::win32 {
 
@@ -51,6 +52,15 @@ class Win32Desktop : public Desktop {
   std::unique_ptr<InputFile> OpenForInput(std::u16string_view path) override;
   void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) override;
 
+  std::optional<DefaultMailClient> FindDefaultMailClient() override;
+  std::optional<std::uint32_t> SendMail(const MapiMessage& message) override;
+  std::optional<std::u16string> FindNewOutlook() override;
+  std::unique_ptr<TemporaryFile> CreateTemporaryFile(std::u16string_view extension) override;
+  void StartAndWait(std::u16string_view program, std::u16string_view file, std::chrono::milliseconds limit) override;
+
+  // The program's window, in window mode: it owns the default mail client's dialog.
+  void SetProgramWindow(HWND window) { programWindow_ = window; }
+
   // The window's keyboard interface (Tab, Space, Enter), which gets the first
   // look at every message PumpMessages takes, as in the main message loop;
   // true when it handled the message.
@@ -59,6 +69,8 @@ class Win32Desktop : public Desktop {
  private:
   std::u16string programName_;
   std::function<bool(MSG&)> handleDialogKeys_;
+  HWND programWindow_ = nullptr;
+  UniqueModule mapi_;  // mapi32.dll, once the default mail client was asked
 };
 
 }  // namespace platform::win32

@@ -35,6 +35,7 @@ class Form1Window final : public Form1View {
   // passes out; the window is then destroyed with this object.
   void Show();
   bool IsOpen() const { return form_ != nullptr; }
+  HWND Handle() const { return form_; }
   // The dialog keys: Tab and Shift+Tab between the controls, Space or Enter
   // on a focused button. True when the message was handled.
   bool HandleDialogKeys(MSG& message);

@@ -43,6 +43,7 @@ int RunProgram(const Program& program) {
       // Keys that wait while a hand-off pumps messages work as in the loop below.
       desktop.SetDialogKeys([&form](MSG& message) { return form->HandleDialogKeys(message); });
       form->Show();
+      desktop.SetProgramWindow(form->Handle());
     });
   } catch (...) {
     // A mail file that could not be looked up or read (one too large to hold

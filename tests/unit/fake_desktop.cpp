@@ -273,6 +273,56 @@ void FakeDesktop::AppendDecodedAnsi(std::u16string& text, std::string_view bytes
   platform::AppendWindows1252(text, bytes);
 }
 
+std::optional<platform::DefaultMailClient> FakeDesktop::FindDefaultMailClient() {
+  Record("default mail client -> " + (defaultMailClient ? Quoted(defaultMailClient->name) : "none"));
+  return defaultMailClient;
+}
+
+std::optional<std::uint32_t> FakeDesktop::SendMail(const platform::MapiMessage& message) {
+  static constexpr const char* kKinds[] = {"To", "Cc", "Bcc"};
+  std::string line = "MAPISendMail subject " + Quoted(message.subject) + ", note " + Quoted(message.noteText);
+  for (const platform::MapiRecipient& recipient : message.recipients) {
+    line += std::string(", ") + kKinds[static_cast<int>(recipient.kind)] + " " + Quoted(recipient.name) + " " +
+            Quoted(recipient.address);
+  }
+  for (const platform::MapiFile& file : message.files) line += ", file " + Quoted(file.path) + " " + Quoted(file.name);
+  Record(line + " -> " + (mapiAnswer ? std::to_string(*mapiAnswer) : "not loaded"));
+  return mapiAnswer;
+}
+
+std::optional<std::u16string> FakeDesktop::FindNewOutlook() {
+  Record("new Outlook -> " + (newOutlook ? Quoted(*newOutlook) : "none"));
+  return newOutlook;
+}
+
+std::unique_ptr<platform::TemporaryFile> FakeDesktop::CreateTemporaryFile(std::u16string_view extension) {
+  // Writes into temporaryFileBytes; a planned failure of "write" fails a write, of "close" the close.
+  class FakeTemporaryFile final : public platform::TemporaryFile {
+   public:
+    FakeTemporaryFile(FakeDesktop& desktop, std::u16string path) : desktop_(desktop), path_(std::move(path)) {}
+    ~FakeTemporaryFile() override { desktop_.journal.push_back("delete " + Quoted(path_)); }
+    void Write(std::string_view bytes) override {
+      desktop_.Record("write");
+      desktop_.journal.pop_back();
+      desktop_.temporaryFileBytes += bytes;
+    }
+    const std::u16string& Path() const override { return path_; }
+    void Close() override { desktop_.Record("close " + Quoted(path_)); }
+
+   private:
+    FakeDesktop& desktop_;
+    std::u16string path_;
+  };
+  const std::u16string path = u"C:\\Temp\\message" + std::u16string(extension);
+  Record("create temporary file -> " + Quoted(path));
+  temporaryFileBytes.clear();
+  return std::make_unique<FakeTemporaryFile>(*this, path);
+}
+
+void FakeDesktop::StartAndWait(std::u16string_view program, std::u16string_view file, std::chrono::milliseconds limit) {
+  Record("start " + Quoted(program) + " " + Quoted(file) + ", wait " + std::to_string(limit.count()) + " ms");
+}
+
 std::vector<std::string> JournalOf(const std::vector<oracles::Step>& steps, platform::WindowHandle notesWindow) {
   Names names;
   std::vector<std::string> lines;

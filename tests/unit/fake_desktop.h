@@ -47,6 +47,11 @@ class FakeDesktop final : public platform::Desktop {
   platform::WindowHandle notesWindow = 0;
   std::map<std::u16string, std::u16string> fileNames;  // path -> name FindFileName gives
   std::map<std::u16string, MailFile> mailFiles;
+  // The other ways to a mail client: none unless a test gives one.
+  std::optional<platform::DefaultMailClient> defaultMailClient;
+  std::optional<std::uint32_t> mapiAnswer = 0;  // nothing: mapi32.dll does not load
+  std::optional<std::u16string> newOutlook;
+  std::string temporaryFileBytes;  // what was written to the last temporary file
 
   // Puts file at path, found by the lookup under the name after the last backslash.
   void AddMailFile(const std::u16string& path, MailFile file) {
@@ -90,6 +95,13 @@ class FakeDesktop final : public platform::Desktop {
   void SetForegroundWindow(platform::WindowHandle window) override;
   std::unique_ptr<platform::InputFile> OpenForInput(std::u16string_view path) override;
   void AppendDecodedAnsi(std::u16string& text, std::string_view bytes) override;
+  std::optional<platform::DefaultMailClient> FindDefaultMailClient() override;
+  // Recorded as "MAPISendMail" with the message's fields, one line.
+  std::optional<std::uint32_t> SendMail(const platform::MapiMessage& message) override;
+  std::optional<std::u16string> FindNewOutlook() override;
+  // A file at %TEMP%\message<extension>, written to temporaryFileBytes.
+  std::unique_ptr<platform::TemporaryFile> CreateTemporaryFile(std::u16string_view extension) override;
+  void StartAndWait(std::u16string_view program, std::u16string_view file, std::chrono::milliseconds limit) override;
 
   // Journals a line, then throws if a failure was set for it.
   void Record(std::string line);

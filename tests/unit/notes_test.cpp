@@ -114,7 +114,9 @@ TEST(SendWithNotes, ClassThatCannotBeCreatedMeansNotesIsNotInstalled) {
     const std::string creation = JournalOf(memo)[step];
     SCOPED_TRACE(creation);
     FakeDesktop desktop = DesktopWithNotes();
-    desktop.FailWhen(creation, platform::MakeFailure(platform::RuntimeError::CannotCreateObject));
+    // Past the first creation, a class not registered is Notes broken, not missing.
+    desktop.FailWhen(creation, classes == 0 ? platform::MakeFailure(platform::RuntimeError::CannotCreateObject)
+                                            : platform::ClassNotRegistered());
     EXPECT_EQ(Send(desktop), platform::HandOff::ClientNotInstalled);
     EXPECT_EQ(desktop.journal, JournalOf(oracles::FailedAt(memo, step, oracles::kNotesNotInstalled), kNotesWindow));
     ++classes;
@@ -122,12 +124,23 @@ TEST(SendWithNotes, ClassThatCannotBeCreatedMeansNotesIsNotInstalled) {
   EXPECT_EQ(classes, 3);
 }
 
+// A class that cannot be created is told at once; one not registered at all
+// is left to the caller, which knows other ways to a mail client.
 TEST(SendWithNotes, NotInstalledMakesNoOtherCall) {
-  FakeDesktop desktop = DesktopWithNotes();
-  desktop.FailWhen("create Notes.NotesSession", platform::MakeFailure(platform::RuntimeError::CannotCreateObject));
-  Send(desktop);
-  EXPECT_EQ(desktop.journal,
-            (Journal{"create Notes.NotesSession FAILS", "message 16 \"Lotus Notes is not installed!\""}));
+  const std::tuple<std::exception_ptr, platform::HandOff, Journal> cases[] = {
+      {std::make_exception_ptr(platform::MakeFailure(platform::RuntimeError::CannotCreateObject)),
+       platform::HandOff::ClientNotInstalled,
+       {"create Notes.NotesSession FAILS", "message 16 \"Lotus Notes is not installed!\""}},
+      {std::make_exception_ptr(platform::ClassNotRegistered()),
+       platform::HandOff::ClientClassMissing,
+       {"create Notes.NotesSession FAILS"}},
+  };
+  for (const auto& [failure, outcome, journal] : cases) {
+    FakeDesktop desktop = DesktopWithNotes();
+    desktop.FailWhen("create Notes.NotesSession", failure);
+    EXPECT_EQ(Send(desktop), outcome);
+    EXPECT_EQ(desktop.journal, journal);
+  }
 }
 
 TEST(SendWithNotes, GeneralMessageKeepsAnEmptyDescriptionAndTheSign) {

@@ -88,6 +88,13 @@ TEST(SendWithOutlook, FailureAtAnyStepShowsOneBoxSkipsTheRestAndReleasesInOrder)
   EXPECT_EQ(stepsFailed, 12);
 }
 
+TEST(SendWithOutlook, NoClassAtAllIsLeftToTheCaller) {
+  FakeDesktop desktop = DesktopWithOutlook();
+  desktop.FailWhen("create Outlook.Application", platform::ClassNotRegistered());
+  EXPECT_EQ(Send(desktop), platform::HandOff::ClientClassMissing);
+  EXPECT_EQ(desktop.journal, Journal{"create Outlook.Application FAILS"});
+}
+
 TEST(SendWithOutlook, NotInstalledIsToldByTheNumberAlone) {
   for (const char* step : {"create Outlook.Application", "call CreateItem.Display"}) {
     SCOPED_TRACE(step);

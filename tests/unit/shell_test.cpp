@@ -19,7 +19,8 @@ platform::HandOff RecordingComposer(platform::ClientDesktop& desktop, const mail
   return composerAnswer;
 }
 
-const shell::Program kProgram{u"Quorvel", u"Send Email with Lotus Notes", RecordingComposer};
+const shell::Program kProgram{u"Quorvel", u"Send Email with Lotus Notes", RecordingComposer,
+                              u"Lotus Notes is not installed!"};
 
 FakeDesktop DesktopWithMailFile() {
   FakeDesktop desktop;
@@ -41,6 +42,13 @@ TEST(Main, ChoosesTheModeByWhetherTheTailIsEmptyAndEndsWithTheExitCode) {
       {u"", HandOff::Failed, true, {}, 0},
       {u"C:\\m.txt", HandOff::Completed, false, handedOff, 0},
       {u"C:\\m.txt", HandOff::ClientNotInstalled, false, handedOff, 3},
+      // No class at all: the other ways are tried, here none serves.
+      {u"C:\\m.txt",
+       HandOff::ClientClassMissing,
+       false,
+       {handedOff[0], handedOff[1], handedOff[2], handedOff[3], "default mail client -> none", "new Outlook -> none",
+        "message 16 \"Lotus Notes is not installed!\""},
+       3},
       {u"C:\\m.txt", HandOff::Failed, false, handedOff, 4},
       {u"   ", HandOff::Completed, false, {"find \"   \" -> \"\""}, 2},
       // A path in double quotes, as Explorer hands a dropped file over, is the path between them.
