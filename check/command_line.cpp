@@ -15,6 +15,7 @@ using platform::DecimalDigits;
 
 constexpr std::u16string_view kUsage =
     u"Usage: MailFileCheck [--codepage N] MAILFILE...\n"
+    u"       MailFileCheck --clients\n"
     u"\n"
     u"Reads each MAILFILE as Quorvel and Zembrik read it, shows what the mail\n"
     u"client would be given, then one line per finding, counting lines as\n"
@@ -27,6 +28,10 @@ constexpr std::u16string_view kUsage =
     u"  --codepage N  read ANSI files (no byte-order mark, not all UTF-8) in\n"
     u"                code page N (default: the ANSI code page the programs\n"
     u"                use; 1252 where the system has none)\n"
+    u"  --clients     tell, for each program, where a hand-off would go on this\n"
+    u"                computer (Windows only): its mail client's automation\n"
+    u"                class, else the default mail client through Simple MAPI,\n"
+    u"                else the new Outlook\n"
     u"  --help        show this text\n"
     u"\n"
     u"Exit codes: 0 no warning, 1 the file could not be read, 2 MAILFILE names\n"
@@ -57,6 +62,12 @@ int RunArguments(std::span<const std::u16string> arguments, System& system) {
     const std::u16string& argument = arguments[at];
     if (!optionsEnd && (argument == u"--help" || argument == u"-h" || argument == u"/?")) {
       system.WriteOutput(kUsage);
+      return kExitClean;
+    }
+    if (!optionsEnd && (argument == u"--clients" || argument == u"/clients")) {
+      const std::optional<MailClientsHere> clients = system.MailClients();
+      if (!clients) return UsageError(system, u"--clients looks at Windows' registry, which this build has not");
+      system.WriteOutput(ClientsReport(*clients));
       return kExitClean;
     }
     if (!optionsEnd && argument == u"--codepage") {

@@ -38,6 +38,28 @@ struct Finding {
 // do: "it is a folder: name a file in it".
 std::u16string NoFileText(platform::NoFile reason);
 
+// An automation class as the registry has it: its class ID, and the program
+// (or, in process, the DLL) that serves it.
+struct AutomationClassHere {
+  std::u16string classId;
+  std::u16string server;
+  bool inProcess = false;
+};
+
+// What decides where each program's hand-off goes on this computer: its
+// mail client's automation class, else the default mail client, else the
+// new Outlook.
+struct MailClientsHere {
+  std::optional<AutomationClassHere> notes;    // Notes.NotesSession
+  std::optional<AutomationClassHere> outlook;  // Outlook.Application
+  std::optional<platform::DefaultMailClient> defaultMailClient;
+  std::optional<std::u16string> newOutlook;  // olk.exe
+  unsigned bits = 64;                        // of this build, as of the programs beside it
+};
+
+// One line per program: where its hand-off would go here, and why.
+std::u16string ClientsReport(const MailClientsHere& clients);
+
 // What the check needs of the system: the programs' own services (the
 // reader's lookup, file and ANSI decoding; the composers' attachment lookup)
 // and a few of its own.
@@ -67,6 +89,9 @@ class System {
   }
   // The folder relative paths are resolved against here.
   virtual std::u16string CurrentFolder() = 0;
+  // Where the programs' hand-offs would go; nothing where the check cannot
+  // look (it can only on Windows).
+  virtual std::optional<MailClientsHere> MailClients() { return std::nullopt; }
   virtual void WriteOutput(std::u16string_view text) = 0;
   virtual void WriteError(std::u16string_view text) = 0;
 };
@@ -85,7 +110,7 @@ struct Outcome {
 // is given.
 Outcome CheckMailFile(System& system, const std::u16string& path);
 
-// The whole program: MailFileCheck [--codepage N] MAILFILE..., or --help.
+// The whole program: MailFileCheck [--codepage N] MAILFILE..., --clients or --help.
 // Gives the exit code, of the worst file when there are several.
 int RunCheck(std::span<const std::u16string> arguments, System& system);
 

@@ -10,6 +10,7 @@
 #include "check/mail_file_check.h"
 #include "mailfile/unicode_text.h"
 #include "platform/win32/file_services.h"
+#include "platform/win32/mail_clients.h"
 #include "platform/win32/owners.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop.h"
@@ -118,6 +119,19 @@ class Win32System final : public check::System {
   }
 
   std::u16string CurrentFolder() override { return desktop_.FullPathName(u"."); }
+
+  std::optional<check::MailClientsHere> MailClients() override {
+    const auto classOf = [](std::u16string_view progId) -> std::optional<check::AutomationClassHere> {
+      const std::optional<platform::win32::ClassServer> found = platform::win32::FindClassServer(progId);
+      if (!found) return std::nullopt;
+      return check::AutomationClassHere{found->classId, found->server, found->inProcess};
+    };
+    return check::MailClientsHere{.notes = classOf(u"Notes.NotesSession"),
+                                  .outlook = classOf(u"Outlook.Application"),
+                                  .defaultMailClient = platform::win32::FindDefaultMailClient(),
+                                  .newOutlook = platform::win32::FindNewOutlook(),
+                                  .bits = sizeof(void*) * 8};
+  }
   void WriteOutput(std::u16string_view text) override { Write(STD_OUTPUT_HANDLE, text); }
   void WriteError(std::u16string_view text) override { Write(STD_ERROR_HANDLE, text); }
 
