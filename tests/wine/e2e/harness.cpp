@@ -285,6 +285,24 @@ void RegisterAllStandins() {
   }
 }
 
+int RegisterFallbackClientsByHand(bool registering) {
+  const StandinLock lock = TakeStandinLock();
+  const std::wstring settingsPath = StandinFolder() + L"\\" + std::wstring(standins::kSettingsFileName);
+  if (!registering) {
+    RegisterFallbackClients({});
+    DeleteFileW(settingsPath.c_str());
+    return 0;
+  }
+  standins::Settings settings;
+  settings.journalPath = StandinFolder() + L"\\journal.txt";
+  if (!RegisterFallbackClients({.defaultMailClient = true, .newOutlook = true}) ||
+      !standins::WriteSettingsFile(settingsPath, settings)) {
+    return 1;
+  }
+  std::fputs(wine_tests::ToUtf8(L"the stand-ins journal into " + settings.journalPath + L"\n").c_str(), stdout);
+  return 0;
+}
+
 int CloseStandinWindows() {
   const StandinLock lock = TakeStandinLock();
   std::set<DWORD> processes;

@@ -138,6 +138,12 @@ bool WaitForMessageWindow();
 // Registers every class of both stand-ins as local servers.
 void RegisterAllStandins();
 
+// For a person trying the programs by hand: the fallback mail clients
+// registered as a case with both registers them, the stand-ins journalling
+// into standins\journal.txt beside this driver, whose path it prints; or,
+// registering false, all of that removed again.
+int RegisterFallbackClientsByHand(bool registering);
+
 // Closes every stand-in window on this desktop and waits for the servers to
 // end: the demo's way out.
 int CloseStandinWindows();
