@@ -101,9 +101,15 @@ qz_start_display() {
   return 1
 }
 
+# What a prefix holds changes now and then: one made by an earlier version of
+# qz_make_prefix, which names another generation in .qz-ready, is made anew.
+qz_prefix_generation=2
+
 qz_make_prefix() {
-  if [ -f "$WINEPREFIX/.qz-ready" ]; then return 0; fi
+  if [ "$(cat "$WINEPREFIX/.qz-ready" 2>/dev/null)" = "$qz_prefix_generation" ]; then return 0; fi
   echo "wine-env: creating the Wine prefix $WINEPREFIX"
+  # The server of an older prefix would otherwise outlive it, kept warm for ever.
+  if [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1; fi
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1
@@ -117,8 +123,24 @@ qz_make_prefix() {
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   # Without a window manager Wine waits 2 s after each window closes unless unmanaged.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  # Wine names a default mail client of its own (winemapi.dll, which opens a
+  # mailto: URL) in both registry views. No mail client the programs could
+  # fall back on is left: each test names the ones it wants.
+  local reg="$WINEPREFIX/no-mail-clients.reg" view
+  printf '%s\r\n' REGEDIT4 '' '[HKEY_LOCAL_MACHINE\Software\Clients\Mail]' '@=-' '' \
+    '[-HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\App Paths\olk.exe]' \
+    '[-HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\App Paths\olk.exe]' >"$reg"
+  for view in 32 64; do
+    wine reg import "Z:${reg//\//\\}" /reg:$view >/dev/null 2>&1
+  done
+  rm -f "$reg"
   wineserver -w
-  touch "$WINEPREFIX/.qz-ready"
+  if awk '/^\[/ { key = $1 } key ~ /^\[Software\\\\(Wow6432Node\\\\)?Clients\\\\Mail\]$/ && /^@=/' \
+    "$WINEPREFIX/system.reg" | grep -q .; then
+    echo "wine-env: the prefix $WINEPREFIX still names a default mail client" >&2
+    return 1
+  fi
+  echo "$qz_prefix_generation" >"$WINEPREFIX/.qz-ready"
 }
 
 # qz_wine_run PROGRAM ARGS...: runs a Windows program and passes on its

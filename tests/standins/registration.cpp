@@ -1,9 +1,11 @@
 #include "registration.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "class_registration.h"
 #include "same_name.h"
+#include "test_owners.h"
 
 namespace standins {
 namespace {
@@ -11,6 +13,11 @@ namespace {
 using wine_tests::DeleteClassesKey;
 using wine_tests::GuidText;
 using wine_tests::SetClassesValue;
+using wine_tests::UniqueKey;
+
+constexpr wchar_t kMailClients[] = L"Software\\Clients\\Mail";
+constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+constexpr wchar_t kOlk[] = L"olk.exe";
 
 constexpr StandinClass kNotesClasses[] = {
     {L"NotesSession", L"Notes.NotesSession", L"Notes stand-in session"},
@@ -42,6 +49,48 @@ bool Register(const StandinClass& standin, const std::wstring& serverPath, Serve
          SetClassesValue(clsidKey + L"\\ProgID", nullptr, progIdKey) &&
          SetClassesValue(progIdKey, nullptr, std::wstring(standin.description)) &&
          SetClassesValue(progIdKey + L"\\CLSID", nullptr, GuidText(clsid));
+}
+
+REGSAM Access(REGSAM access, RegistryView view) { return access | static_cast<REGSAM>(view); }
+
+UniqueKey OpenKey(HKEY root, const std::wstring& path, REGSAM access, RegistryView view) {
+  UniqueKey key;
+  RegOpenKeyExW(root, path.c_str(), 0, Access(access, view), &key);
+  return key;
+}
+
+bool SetText(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value, RegistryView view) {
+  UniqueKey key;
+  return RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, Access(KEY_SET_VALUE, view), nullptr, &key, nullptr) ==
+             ERROR_SUCCESS &&
+         RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, RegistryView view) {
+  const UniqueKey key = OpenKey(root, path, KEY_QUERY_VALUE, view);
+  DWORD size = 0;
+  // REG_SZ, and REG_EXPAND_SZ expanded.
+  constexpr DWORD kTexts = RRF_RT_REG_SZ;
+  if (!key || RegGetValueW(key.Get(), nullptr, nullptr, kTexts, nullptr, nullptr, &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring text(size / sizeof(wchar_t), L'\0');
+  if (RegGetValueW(key.Get(), nullptr, nullptr, kTexts, nullptr, text.data(), &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  text.resize(std::wcslen(text.c_str()));
+  return text;
+}
+
+void DeleteDefaultValue(HKEY root, const std::wstring& path, RegistryView view) {
+  if (const UniqueKey key = OpenKey(root, path, KEY_SET_VALUE, view)) RegDeleteValueW(key.Get(), nullptr);
+}
+
+void DeleteSubkey(HKEY root, const std::wstring& parent, std::wstring_view name, RegistryView view) {
+  if (const UniqueKey key = OpenKey(root, parent, KEY_ALL_ACCESS, view)) {
+    RegDeleteTreeW(key.Get(), std::wstring(name).c_str());
+  }
 }
 
 }  // namespace
@@ -78,6 +127,41 @@ bool RegisterClasses(std::span<const StandinClass> classes, std::span<const std:
 
 void UnregisterClasses(std::span<const StandinClass> classes) {
   for (const StandinClass& standin : classes) Unregister(standin);
+}
+
+bool SetDefaultMailClient(RegistryView view, const std::wstring& dllPath) {
+  const std::wstring client(kMapiStandinClient);
+  return SetText(HKEY_LOCAL_MACHINE, kMailClients + (L"\\" + client), L"DLLPath", dllPath, view) &&
+         SetText(HKEY_LOCAL_MACHINE, kMailClients, nullptr, client, view);
+}
+
+void RemoveDefaultMailClients() {
+  // HKCU\Software is one key for both views.
+  DeleteDefaultValue(HKEY_CURRENT_USER, kMailClients, kOwnRegistryView);
+  for (const RegistryView view : kRegistryViews) {
+    DeleteDefaultValue(HKEY_LOCAL_MACHINE, kMailClients, view);
+    DeleteSubkey(HKEY_LOCAL_MACHINE, kMailClients, kMapiStandinClient, view);
+  }
+}
+
+std::optional<std::wstring> DefaultMailClient(HKEY root, RegistryView view) {
+  return ReadText(root, kMailClients, view);
+}
+
+bool RegisterNewOutlook(const std::wstring& olkPath) {
+  UnregisterNewOutlook();
+  return SetText(HKEY_CURRENT_USER, kAppPaths + (L"\\" + std::wstring(kOlk)), nullptr, olkPath, kOwnRegistryView);
+}
+
+void UnregisterNewOutlook() {
+  DeleteSubkey(HKEY_CURRENT_USER, kAppPaths, kOlk, kOwnRegistryView);
+  for (const RegistryView view : kRegistryViews) DeleteSubkey(HKEY_LOCAL_MACHINE, kAppPaths, kOlk, view);
+}
+
+std::optional<std::wstring> NewOutlookPath() {
+  const std::wstring key = kAppPaths + (L"\\" + std::wstring(kOlk));
+  if (std::optional<std::wstring> path = ReadText(HKEY_CURRENT_USER, key, kOwnRegistryView)) return path;
+  return ReadText(HKEY_LOCAL_MACHINE, key, kOwnRegistryView);
 }
 
 }  // namespace standins

@@ -1,4 +1,5 @@
-// Registration of the stand-in classes under the mail clients' ProgIDs.
+// Registration of the stand-in classes under the mail clients' ProgIDs, and
+// of the stand-ins of the mail clients the programs fall back on.
 //
 // The keys go where Wine's COM reads them (class_registration.h). Every
 // registration makes new class identifiers:
@@ -40,5 +41,36 @@ void UnregisterClasses(std::span<const StandinClass> classes);
 
 // The class identifier the class's ProgID names now, if it is registered.
 std::optional<CLSID> RegisteredClsid(const StandinClass& standin);
+
+// The registry's two views of HKLM\Software: a 32-bit program reads the
+// 32-bit one (WOW6432Node), a 64-bit program the other.
+enum class RegistryView : REGSAM { Bits32 = KEY_WOW64_32KEY, Bits64 = KEY_WOW64_64KEY };
+inline constexpr RegistryView kRegistryViews[] = {RegistryView::Bits32, RegistryView::Bits64};
+// The view of this build's programs.
+inline constexpr RegistryView kOwnRegistryView = sizeof(void*) == 8 ? RegistryView::Bits64 : RegistryView::Bits32;
+
+// Windows' default mail client: the default value of Software\Clients\Mail
+// names a key below it, whose DLLPath is the Simple MAPI DLL that mapi32.dll
+// loads when a process first loads it. This is the MAPI stand-in's key name.
+inline constexpr std::wstring_view kMapiStandinClient = L"MAPI stand-in";
+
+// Makes the MAPI stand-in, dllPath, the default mail client of view in HKLM;
+// false when the registry refuses.
+bool SetDefaultMailClient(RegistryView view, const std::wstring& dllPath);
+// No default mail client: the default value of Clients\Mail removed from
+// HKCU and both views of HKLM, and the stand-in's key with it.
+void RemoveDefaultMailClients();
+// The client that root's Clients\Mail names in view; nullopt when none.
+std::optional<std::wstring> DefaultMailClient(HKEY root, RegistryView view);
+
+// The new Outlook: App Paths\olk.exe, whose default value is its full path.
+// Registered for the user, as the Store registers it, and any machine-wide
+// entry removed, so that the user's is the one found; false when the
+// registry refuses.
+bool RegisterNewOutlook(const std::wstring& olkPath);
+// No olk.exe in App Paths: the user's entry and the machine's, both views.
+void UnregisterNewOutlook();
+// olk.exe's path as a program of this build looks it up: HKCU, else HKLM.
+std::optional<std::wstring> NewOutlookPath();
 
 }  // namespace standins

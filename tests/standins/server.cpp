@@ -8,7 +8,6 @@
 #include "dispatch_object.h"
 #include "folders.h"
 #include "journal_text.h"
-#include "text.h"
 
 namespace standins {
 
@@ -85,17 +84,6 @@ class BusyServerFilter final : public platform::win32::ComObject<IMessageFilter>
 };
 
 }  // namespace
-
-void Journal::Write(std::wstring_view line) const {
-  if (path_.empty()) return;
-  // Two stand-in servers may journal into one file: each line is one append.
-  const UniqueHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return;
-  const std::string bytes = wine_tests::ToUtf8(line) + "\n";
-  DWORD written = 0;
-  WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
 
 class ClassFactory final : public platform::win32::ComObject<IClassFactory> {
  public:

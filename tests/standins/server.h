@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "journal.h"
 #include "platform/win32/owners.h"
 #include "registration.h"
 #include "same_name.h"
@@ -25,19 +26,6 @@ using platform::win32::ComPtr;
 class StandinObject;
 class Server;
 class ClassFactory;
-
-// The journal: one line per event, appended to the file the test named in the
-// settings, in the order the events happen.
-class Journal {
- public:
-  void SetPath(std::wstring path) { path_ = std::move(path); }
-  // Appends one line. The file is opened and closed for every line, so that a
-  // test can read it at any moment and a server that is killed loses nothing.
-  void Write(std::wstring_view line) const;
-
- private:
-  std::wstring path_;
-};
 
 // What sets one stand-in apart from the other.
 struct ServerDefinition {

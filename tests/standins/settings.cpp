@@ -87,6 +87,8 @@ std::wstring FormatSettings(const Settings& settings) {
   std::wstring text;
   if (!settings.journalPath.empty()) text += L"journal=" + settings.journalPath + L"\n";
   text += L"notes-window=" + std::wstring(NameOf(kWindowModeNames, settings.notesWindow)) + L"\n";
+  if (settings.olkStaysMilliseconds != 0)
+    text += L"olk-stays-ms=" + std::to_wstring(settings.olkStaysMilliseconds) + L"\n";
   for (const Fault& fault : settings.faults) {
     text += L"fault=" + fault.target + L" " + (fault.occurrence == 0 ? L"*" : std::to_wstring(fault.occurrence));
     text += L" " + std::wstring(NameOf(kKindNames, fault.kind)) + L" " + Hex(static_cast<unsigned long>(fault.number));
@@ -112,6 +114,8 @@ Settings ParseSettings(std::wstring_view text) {
     } else if (key == L"notes-window") {
       const auto mode = std::ranges::find(kWindowModeNames, value, &Named<NotesWindowMode>::name);
       settings.notesWindow = mode != std::end(kWindowModeNames) ? mode->value : NotesWindowMode::Normal;
+    } else if (key == L"olk-stays-ms") {
+      settings.olkStaysMilliseconds = static_cast<unsigned long>(ParseNumber(value));
     } else if (key == L"fault") {
       Fault fault;
       if (ParseFault(value, fault)) settings.faults.push_back(std::move(fault));

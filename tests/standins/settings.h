@@ -1,10 +1,10 @@
 // What a test asks of the stand-ins: where to journal, how the Notes main
-// window starts, and which calls fail in which way. A COM local server is
-// started by the COM runtime, not by the test, so the settings travel in a
-// file at a fixed place beside the stand-in executables, which the test
-// driver writes before each case and removes after it. Without the file the
-// stand-ins journal nothing, inject nothing and show a normal Notes window:
-// that is the demo.
+// window starts, how long olk.exe stays, and which calls fail in which way. A
+// COM local server is started by the COM runtime, not by the test, so the
+// settings travel in a file at a fixed place beside the stand-in executables,
+// which the test driver writes before each case and removes after it. Without
+// the file the stand-ins journal nothing, inject nothing and show a normal
+// Notes window: that is the demo.
 #pragma once
 
 #include <windows.h>
@@ -58,11 +58,16 @@ inline bool Dies(Fault::Kind kind) { return kind == Fault::Kind::Dies || kind ==
 struct Settings {
   std::wstring journalPath;  // empty: no journal
   NotesWindowMode notesWindow = NotesWindowMode::Normal;
+  // How long the new Outlook's stand-in runs on after it has taken its file,
+  // so that a test sees whether the program waits for it.
+  unsigned long olkStaysMilliseconds = 0;
   std::vector<Fault> faults;
 };
 
 // The settings file's name; it lives in the folder of the stand-in executables.
 inline constexpr std::wstring_view kSettingsFileName = L"standin-settings.txt";
+// The copy olk.exe's stand-in makes of the file it is started with, beside the journal.
+inline constexpr std::wstring_view kOlkCopyName = L"olk-received.eml";
 
 // Reads the file; a missing or unreadable file gives the defaults.
 Settings ReadSettingsFile(const std::wstring& path);

@@ -2,14 +2,11 @@
 
 #include <stdexcept>
 
-#include "platform/win32/owners.h"
+#include "test_owners.h"
 
 namespace wine_tests {
 
 namespace {
-
-void CloseKey(HKEY key) { RegCloseKey(key); }
-using UniqueKey = platform::win32::UniqueResource<HKEY, CloseKey>;
 
 void SetOrThrow(const std::wstring& keyPath, const std::wstring& value) {
   if (!SetClassesValue(keyPath, nullptr, value)) throw std::runtime_error("cannot write a registry key");

@@ -49,6 +49,16 @@ std::vector<DWORD> LocalServers(const std::vector<std::wstring>& journal) {
   return processes;
 }
 
+// The olk.exe stand-ins the journal saw start: "olk start pid=N".
+std::vector<DWORD> OlkProcesses(const std::vector<std::wstring>& journal) {
+  std::vector<DWORD> processes;
+  for (const std::wstring& line : journal) {
+    if (line.starts_with(L"olk start pid="))
+      processes.push_back(static_cast<DWORD>(std::wcstoul(line.c_str() + 14, nullptr, 10)));
+  }
+  return processes;
+}
+
 // What the stand-in servers of the journal show, into the result.
 void ReadStandinWindows(const std::vector<std::wstring>& journal, Result& result) {
   const HWND front = GetForegroundWindow();
@@ -92,6 +102,47 @@ std::vector<std::wstring> EndServers(const std::vector<DWORD>& processes) {
   return problems;
 }
 
+// olk.exe's stand-ins end by themselves once they have stayed as long as asked.
+std::vector<std::wstring> EndOlkStandins(const std::vector<DWORD>& processes, unsigned long staysMilliseconds) {
+  std::vector<std::wstring> problems;
+  for (const DWORD processId : processes) {
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId));
+    if (!process.Valid()) continue;  // already ended
+    if (WaitForSingleObject(process.Get(), staysMilliseconds + kServerEndMilliseconds) != WAIT_OBJECT_0) {
+      problems.push_back(L"olk.exe's stand-in pid " + std::to_wstring(processId) + L" did not end by itself");
+      TerminateProcess(process.Get(), 1);
+      WaitForSingleObject(process.Get(), kServerEndMilliseconds);
+    }
+  }
+  return problems;
+}
+
+// The MAPI stand-in a registry view names: this build's in the view of its
+// bitness; in the other, the other build's (build/win32 beside build/win64)
+// where that one is built, else none.
+std::optional<std::wstring> MapiStandinFor(standins::RegistryView view) {
+  if (view == standins::kOwnRegistryView) return MapiStandinPath();
+  const std::wstring otherBuild = view == standins::RegistryView::Bits32 ? L"win32" : L"win64";
+  wchar_t path[MAX_PATH * 2] = {};
+  GetFullPathNameW((BinFolder() + L"\\..\\..\\" + otherBuild + L"\\bin\\standins\\MapiStandin.dll").c_str(),
+                   MAX_PATH * 2, path, nullptr);
+  if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return path;
+}
+
+// The fallback mail clients as the setup asks, and nothing else.
+bool RegisterFallbackClients(const StandinSetup& setup) {
+  standins::RemoveDefaultMailClients();
+  standins::UnregisterNewOutlook();
+  bool registered = true;
+  for (const standins::RegistryView view : standins::kRegistryViews) {
+    const std::optional<std::wstring> dll = setup.defaultMailClient ? MapiStandinFor(view) : std::nullopt;
+    if (dll) registered = standins::SetDefaultMailClient(view, *dll) && registered;
+  }
+  if (setup.newOutlook) registered = standins::RegisterNewOutlook(OlkStandinPath()) && registered;
+  return registered;
+}
+
 std::wstring StandinServerPath(Client client, standins::ServerKind kind) {
   const std::wstring name = client == Client::Notes ? L"NotesStandin" : L"OutlookStandin";
   return StandinFolder() + L"\\" + name + (kind == standins::ServerKind::Local ? L".exe" : L"Inproc.dll");
@@ -129,6 +180,9 @@ std::wstring ProgramPath(Client client) { return BinFolder() + L"\\" + ProgramNa
 
 std::wstring BinPath(std::wstring_view name) { return BinFolder() + L"\\" + std::wstring(name); }
 
+std::wstring MapiStandinPath() { return StandinFolder() + L"\\MapiStandin.dll"; }
+std::wstring OlkStandinPath() { return StandinFolder() + L"\\newoutlook\\olk.exe"; }
+
 std::vector<std::wstring> ReadLines(const std::wstring& path) {
   std::vector<std::wstring> lines;
   const std::wstring text = wine_tests::FromUtf8(wine_tests::ReadBytes(path));
@@ -152,7 +206,8 @@ StandinLock TakeStandinLock() {
 }
 
 StandinSession::StandinSession(const CaseFiles& files, const StandinSetup& setup)
-    : journalPath_(files.Path(L"journal.txt")),
+    : olkStaysMilliseconds_(setup.olkStaysMilliseconds),
+      journalPath_(files.Path(L"journal.txt")),
       settingsPath_(StandinFolder() + L"\\" + std::wstring(standins::kSettingsFileName)) {
   const std::span<const standins::StandinClass> classes = ClassesOf(setup.client);
   if (setup.classes && setup.classes->empty()) {
@@ -162,10 +217,12 @@ StandinSession::StandinSession(const CaseFiles& files, const StandinSetup& setup
     registered_ = standins::RegisterClasses(classes, setup.classes.value_or(std::vector<std::wstring>{}),
                                             StandinServerPath(setup.client, setup.server), setup.server);
   }
+  registered_ = RegisterFallbackClients(setup) && registered_;
   DeleteFileW(journalPath_.c_str());
   standins::Settings settings;
   settings.journalPath = journalPath_;
   settings.notesWindow = setup.notesWindow;
+  settings.olkStaysMilliseconds = setup.olkStaysMilliseconds;
   settings.faults = setup.faults;
   registered_ = standins::WriteSettingsFile(settingsPath_, settings) && registered_;
 }
@@ -177,7 +234,12 @@ std::vector<std::wstring> StandinSession::Journal() const { return ReadLines(jou
 std::vector<std::wstring> StandinSession::End() {
   if (ended_) return {};
   ended_ = true;
-  std::vector<std::wstring> problems = EndServers(LocalServers(Journal()));
+  const std::vector<std::wstring> journal = Journal();
+  std::vector<std::wstring> problems = EndServers(LocalServers(journal));
+  for (std::wstring& problem : EndOlkStandins(OlkProcesses(journal), olkStaysMilliseconds_)) {
+    problems.push_back(std::move(problem));
+  }
+  RegisterFallbackClients({});
   DeleteFileW(settingsPath_.c_str());
   return problems;
 }
@@ -221,6 +283,24 @@ void RegisterAllStandins() {
     standins::RegisterClasses(ClassesOf(client), {}, StandinServerPath(client, standins::ServerKind::Local),
                               standins::ServerKind::Local);
   }
+}
+
+int RegisterFallbackClientsByHand(bool registering) {
+  const StandinLock lock = TakeStandinLock();
+  const std::wstring settingsPath = StandinFolder() + L"\\" + std::wstring(standins::kSettingsFileName);
+  if (!registering) {
+    RegisterFallbackClients({});
+    DeleteFileW(settingsPath.c_str());
+    return 0;
+  }
+  standins::Settings settings;
+  settings.journalPath = StandinFolder() + L"\\journal.txt";
+  if (!RegisterFallbackClients({.defaultMailClient = true, .newOutlook = true}) ||
+      !standins::WriteSettingsFile(settingsPath, settings)) {
+    return 1;
+  }
+  std::fputs(wine_tests::ToUtf8(L"the stand-ins journal into " + settings.journalPath + L"\n").c_str(), stdout);
+  return 0;
 }
 
 int CloseStandinWindows() {

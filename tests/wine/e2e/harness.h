@@ -39,6 +39,14 @@ struct StandinSetup {
   // Wine's marshalling (the worked examples: Notes' null CopyTo), or where a
   // benchmark times the first call in the program's own process.
   standins::ServerKind server = standins::ServerKind::Local;
+  // The mail clients a program falls back on when its class is missing, each
+  // registered for the case and removed after it. defaultMailClient: the MAPI
+  // stand-in is Windows' default mail client (HKLM\Software\Clients\Mail),
+  // else no client is. newOutlook: olk.exe's stand-in is in App Paths (HKCU),
+  // else no olk.exe is; it stays olkStaysMilliseconds after taking its file.
+  bool defaultMailClient = false;
+  bool newOutlook = false;
+  unsigned long olkStaysMilliseconds = 0;
 };
 
 // The stand-ins' registration and settings file are one per Wine prefix:
@@ -57,10 +65,11 @@ using StandinLock = std::unique_ptr<void, StandinUnlock>;
 // Waits for the lock; empty when it was not to be had.
 StandinLock TakeStandinLock();
 
-// One client's stand-in for one case: its classes registered as the setup
-// asks, its settings file written with a journal in the case's folder. End(),
-// or the destructor, closes what the stand-ins left open, waits for them to
-// end and removes the settings file.
+// One client's stand-in for one case: its classes and the fallback mail
+// clients registered as the setup asks, its settings file written with a
+// journal in the case's folder. End(), or the destructor, closes what the
+// stand-ins left open, waits for them to end, leaves no default mail client
+// and no olk.exe registered, and removes the settings file.
 class StandinSession {
  public:
   StandinSession(const CaseFiles& files, const StandinSetup& setup);
@@ -75,6 +84,7 @@ class StandinSession {
 
  private:
   StandinLock lock_ = TakeStandinLock();
+  unsigned long olkStaysMilliseconds_ = 0;
   std::wstring journalPath_;
   std::wstring settingsPath_;
   bool registered_ = false;
@@ -112,6 +122,9 @@ Result Run(const CaseFiles& files, Client client, std::optional<std::string> mai
 
 // The programs and stand-ins, beside this driver.
 std::wstring ProgramPath(Client client);
+// The fallback mail clients' stand-ins of this build.
+std::wstring MapiStandinPath();
+std::wstring OlkStandinPath();
 // A file beside this driver: MailFileCheck.exe, samples\order.txt.
 std::wstring BinPath(std::wstring_view name);
 // The lines of a UTF-8 text file, split at LF.
@@ -124,6 +137,12 @@ bool WaitForMessageWindow();
 
 // Registers every class of both stand-ins as local servers.
 void RegisterAllStandins();
+
+// For a person trying the programs by hand: the fallback mail clients
+// registered as a case with both registers them, the stand-ins journalling
+// into standins\journal.txt beside this driver, whose path it prints; or,
+// registering false, all of that removed again.
+int RegisterFallbackClientsByHand(bool registering);
 
 // Closes every stand-in window on this desktop and waits for the servers to
 // end: the demo's way out.

@@ -13,13 +13,13 @@
 
 #include "harness.h"
 #include "platform/win32/owners.h"
+#include "test_owners.h"
 
 namespace ui_tests {
 
 using namespace std::chrono_literals;
 
-inline void Unload(HMODULE module) { FreeLibrary(module); }
-using UniqueModule = platform::win32::UniqueResource<HMODULE, Unload>;
+using wine_tests::UniqueModule;
 // Lets a thread that Freeze held still run on, and closes its handle.
 void ResumeAndClose(HANDLE thread);
 using e2e::WindowClass;
