@@ -11,83 +11,12 @@
 
 #include "platform/attachment_path.h"
 #include "platform/win32/failure_mapping.h"
+#include "platform/win32/simple_mapi.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
 namespace {
 
-// Simple MAPI's Unicode structures and flags, which mingw-w64's <mapi.h> does
-// not declare (Microsoft Learn, "MAPISENDMAILW callback function (mapi.h)").
-struct MapiFileDescW {
-  ULONG ulReserved;
-  ULONG flFlags;
-  ULONG nPosition;
-  PWSTR lpszPathName;
-  PWSTR lpszFileName;
-  PVOID lpFileType;
-};
-struct MapiRecipDescW {
-  ULONG ulReserved;
-  ULONG ulRecipClass;
-  PWSTR lpszName;
-  PWSTR lpszAddress;
-  ULONG ulEIDSize;
-  PVOID lpEntryID;
-};
-struct MapiMessageW {
-  ULONG ulReserved;
-  PWSTR lpszSubject;
-  PWSTR lpszNoteText;
-  PWSTR lpszMessageType;
-  PWSTR lpszDateReceived;
-  PWSTR lpszConversationID;
-  ULONG flFlags;
-  MapiRecipDescW* lpOriginator;
-  ULONG nRecipCount;
-  MapiRecipDescW* lpRecips;
-  ULONG nFileCount;
-  MapiFileDescW* lpFiles;
-};
-// The ANSI ones, laid out alike with 8-bit text.
-struct MapiFileDescA {
-  ULONG ulReserved;
-  ULONG flFlags;
-  ULONG nPosition;
-  PSTR lpszPathName;
-  PSTR lpszFileName;
-  PVOID lpFileType;
-};
-struct MapiRecipDescA {
-  ULONG ulReserved;
-  ULONG ulRecipClass;
-  PSTR lpszName;
-  PSTR lpszAddress;
-  ULONG ulEIDSize;
-  PVOID lpEntryID;
-};
-struct MapiMessageA {
-  ULONG ulReserved;
-  PSTR lpszSubject;
-  PSTR lpszNoteText;
-  PSTR lpszMessageType;
-  PSTR lpszDateReceived;
-  PSTR lpszConversationID;
-  ULONG flFlags;
-  MapiRecipDescA* lpOriginator;
-  ULONG nRecipCount;
-  MapiRecipDescA* lpRecips;
-  ULONG nFileCount;
-  MapiFileDescA* lpFiles;
-};
-template <class Message>
-using MapiSendMailOf = ULONG(WINAPI*)(ULONG_PTR session, ULONG_PTR parent, Message* message, ULONG flags,
-                                      ULONG reserved);
-
-constexpr ULONG kMapiLogonUi = 0x00000001;
-constexpr ULONG kMapiDialog = 0x00000008;
-constexpr ULONG kMapiTo = 1;
-constexpr ULONG kMapiCc = 2;
-constexpr ULONG kMapiBcc = 3;
 // An attachment placed at no position in the text.
 constexpr ULONG kNoPosition = 0xFFFFFFFFu;
 
@@ -177,13 +106,13 @@ std::string Ansi(std::u16string_view text) {
 ULONG RecipientClass(MapiRecipient::Kind kind) {
   switch (kind) {
     case MapiRecipient::Kind::To:
-      return kMapiTo;
+      return MAPI_TO;
     case MapiRecipient::Kind::Cc:
-      return kMapiCc;
+      return MAPI_CC;
     case MapiRecipient::Kind::Bcc:
-      return kMapiBcc;
+      return MAPI_BCC;
   }
-  return kMapiTo;
+  return MAPI_TO;
 }
 
 // Simple MAPI's structures of one kind for message, pointing into texts this
@@ -316,19 +245,19 @@ std::optional<std::uint32_t> SendMapiMail(UniqueModule& mapi, const MapiMessage&
   if (!mapi) mapi.Reset(LoadLibraryExW(L"mapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
   if (!mapi) return std::nullopt;
   const auto parentWindow = reinterpret_cast<ULONG_PTR>(parent);
-  constexpr ULONG kFlags = kMapiLogonUi | kMapiDialog;
+  constexpr FLAGS kFlags = MAPI_LOGON_UI | MAPI_DIALOG;
   if (const FARPROC unicode = GetProcAddress(mapi.Get(), "MAPISendMailW")) {
     MapiStructures<std::wstring, MapiMessageW, MapiRecipDescW, MapiFileDescW> structures(message,
                                                                                          [](std::u16string_view text) {
                                                                                            return ToWide(text);
                                                                                          });
-    return reinterpret_cast<MapiSendMailOf<MapiMessageW>>(
-        reinterpret_cast<void (*)()>(unicode))(0, parentWindow, structures.Get(), kFlags, 0);
+    return reinterpret_cast<MapiSendMailW>(reinterpret_cast<void (*)()>(unicode))(0, parentWindow, structures.Get(),
+                                                                                  kFlags, 0);
   }
   if (const FARPROC ansi = GetProcAddress(mapi.Get(), "MAPISendMail")) {
-    MapiStructures<std::string, MapiMessageA, MapiRecipDescA, MapiFileDescA> structures(message, Ansi);
-    return reinterpret_cast<MapiSendMailOf<MapiMessageA>>(
-        reinterpret_cast<void (*)()>(ansi))(0, parentWindow, structures.Get(), kFlags, 0);
+    MapiStructures<std::string, ::MapiMessage, ::MapiRecipDesc, ::MapiFileDesc> structures(message, Ansi);
+    return reinterpret_cast<LPMAPISENDMAIL>(reinterpret_cast<void (*)()>(ansi))(0, parentWindow, structures.Get(),
+                                                                                kFlags, 0);
   }
   return std::nullopt;
 }

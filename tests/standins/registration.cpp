@@ -5,7 +5,7 @@
 
 #include "class_registration.h"
 #include "same_name.h"
-#include "test_owners.h"
+#include "platform/win32/owners.h"
 
 namespace standins {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using wine_tests::DeleteClassesKey;
 using wine_tests::GuidText;
 using wine_tests::SetClassesValue;
-using wine_tests::UniqueKey;
+using UniqueKey = platform::win32::UniqueRegistryKey;
 
 constexpr wchar_t kMailClients[] = L"Software\\Clients\\Mail";
 constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";

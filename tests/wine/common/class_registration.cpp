@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "test_owners.h"
+#include "platform/win32/owners.h"
 
 namespace wine_tests {
 
@@ -21,7 +21,7 @@ std::wstring GuidText(const GUID& guid) {
 }
 
 bool SetClassesValue(const std::wstring& keyPath, const wchar_t* valueName, const std::wstring& value) {
-  UniqueKey key;
+  platform::win32::UniqueRegistryKey key;
   if (RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
       ERROR_SUCCESS) {
     return false;

@@ -20,7 +20,7 @@
 #include "journal_text.h"
 #include "platform/win32/owners.h"
 #include "simple_mapi.h"
-#include "test_owners.h"
+#include "platform/win32/owners.h"
 #include "text.h"
 
 namespace e2e {
@@ -195,7 +195,7 @@ TEST(Standins, mapi_standin_journals_the_message_mapi32_passes_on) {
     ASSERT_TRUE(standin.Registered());
     // mapi32.dll reads the default mail client when it is loaded, and again
     // only once it has been unloaded.
-    const wine_tests::UniqueModule mapi32(LoadLibraryW(L"mapi32.dll"));
+    const platform::win32::UniqueModule mapi32(LoadLibraryW(L"mapi32.dll"));
     ASSERT_TRUE(mapi32.Valid());
     const auto exported = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(mapi32.Get(), name)); };
     const platform::win32::UniqueWindow owner(

@@ -13,13 +13,12 @@
 
 #include "harness.h"
 #include "platform/win32/owners.h"
-#include "test_owners.h"
 
 namespace ui_tests {
 
 using namespace std::chrono_literals;
 
-using wine_tests::UniqueModule;
+using platform::win32::UniqueModule;
 // Lets a thread that Freeze held still run on, and closes its handle.
 void ResumeAndClose(HANDLE thread);
 using e2e::WindowClass;
