@@ -51,7 +51,7 @@ std::u16string ProgramLine(const ProgramClient& program, const MailClientsHere& 
   if (const std::optional<AutomationClassHere>& found = clients.*program.automationClass) {
     return line + std::u16string(program.client) + u", through its class " + std::u16string(program.progId) + u" " +
            found->classId + (found->inProcess ? u", in process from " : u", served by ") +
-           (found->server.empty() ? u"(no server registered)" : Quoted(found->server)) + u".\n";
+           (found->server.empty() ? u"(no server registered)" : found->server) + u".\n";
   }
   std::u16string why = u"no class " + std::u16string(program.progId) + u" here";
   const std::optional<platform::DefaultMailClient>& mail = clients.defaultMailClient;

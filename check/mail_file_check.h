@@ -41,8 +41,8 @@ std::u16string NoFileText(platform::NoFile reason);
 // An automation class as the registry has it: its class ID, and the program
 // (or, in process, the DLL) that serves it.
 struct AutomationClassHere {
-  std::u16string classId;
-  std::u16string server;
+  std::u16string classId{};
+  std::u16string server{};
   bool inProcess = false;
 };
 
@@ -50,11 +50,11 @@ struct AutomationClassHere {
 // mail client's automation class, else the default mail client, else the
 // new Outlook.
 struct MailClientsHere {
-  std::optional<AutomationClassHere> notes;    // Notes.NotesSession
-  std::optional<AutomationClassHere> outlook;  // Outlook.Application
-  std::optional<platform::DefaultMailClient> defaultMailClient;
-  std::optional<std::u16string> newOutlook;  // olk.exe
-  unsigned bits = 64;                        // of this build, as of the programs beside it
+  std::optional<AutomationClassHere> notes{};    // Notes.NotesSession
+  std::optional<AutomationClassHere> outlook{};  // Outlook.Application
+  std::optional<platform::DefaultMailClient> defaultMailClient{};
+  std::optional<std::u16string> newOutlook{};  // olk.exe
+  unsigned bits = 64;                          // of this build, as of the programs beside it
 };
 
 // One line per program: where its hand-off would go here, and why.

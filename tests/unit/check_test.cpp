@@ -375,6 +375,7 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
       {{u"--codepage", u"9999", u"C:\\mail.txt"}, 4, "MailFileCheck: no code page \"9999\" here"},
       {{u"--codepage"}, 4, "MailFileCheck: --codepage wants a number"},
       {{u"--verbose", u"C:\\mail.txt"}, 4, "MailFileCheck: unknown option \"--verbose\""},
+      {{u"--clients"}, 4, "MailFileCheck: --clients looks at Windows' registry, which this build has not"},
       {{u"C:\\mail.txt", u"C:\\locked.txt", u"C:\\missing.txt"},
        2,
        "Mail file   C:\\mail.txt",
@@ -390,6 +391,38 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
         << Utf8Of(system.output) << Utf8Of(system.error);
     EXPECT_TRUE(Utf8Of(system.output).ends_with(command.closing)) << Utf8Of(system.output);
   }
+}
+
+// Where each program's hand-off would go: its class, else the default mail
+// client, else the new Outlook, else nothing, each with why.
+TEST(CheckMailFile, ClientsTellWhereEachProgramsHandOffGoes) {
+  using Dll = platform::DefaultMailClient::Dll;
+  const check::AutomationClassHere notes{u"{29131539-2EED-1069-BF5D-00DD011186B7}", u"C:\\Notes\\notes.exe"};
+  const platform::DefaultMailClient thunderbird{u"Mozilla Thunderbird", u"C:\\TB\\mozMapi32.dll", Dll::Loads};
+  const std::pair<check::MailClientsHere, std::string> cases[] = {
+      {{.notes = notes, .defaultMailClient = thunderbird},
+       "Quorvel: Lotus Notes, through its class Notes.NotesSession {29131539-2EED-1069-BF5D-00DD011186B7}, served by "
+       "C:\\Notes\\notes.exe.\n"
+       "Zembrik: the default mail client \"Mozilla Thunderbird\", through Simple MAPI and \"C:\\TB\\mozMapi32.dll\" "
+       "(64-bit), as there is no class Outlook.Application here.\n"},
+      {{.defaultMailClient =
+            platform::DefaultMailClient{u"Mozilla Thunderbird", u"C:\\TB\\mozMapi32.dll", Dll::OtherBitness},
+        .newOutlook = u"C:\\olk.exe",
+        .bits = 32},
+       "Quorvel: the new Outlook, \"C:\\olk.exe\", given the message as an .eml file, as there is no class "
+       "Notes.NotesSession here, and the default mail client \"Mozilla Thunderbird\" cannot serve: its Simple MAPI DLL "
+       "\"C:\\TB\\mozMapi32.dll\" is not 32-bit as this build is: take the 64-bit build.\n"
+       "Zembrik: the new Outlook, \"C:\\olk.exe\", given the message as an .eml file, as there is no class "
+       "Outlook.Application here, and the default mail client \"Mozilla Thunderbird\" cannot serve: its Simple MAPI "
+       "DLL "
+       "\"C:\\TB\\mozMapi32.dll\" is not 32-bit as this build is: take the 64-bit build.\n"},
+      {{},
+       "Quorvel: nothing, as there is no class Notes.NotesSession here, and Windows names no default mail client, and "
+       "the new Outlook is not registered: the programs show \"Lotus Notes is not installed!\" (exit code 3).\n"
+       "Zembrik: nothing, as there is no class Outlook.Application here, and Windows names no default mail client, and "
+       "the new Outlook is not registered: the programs show \"Microsoft Outlook is not installed!\" (exit code 3).\n"},
+  };
+  for (const auto& [clients, report] : cases) EXPECT_EQ(Utf8Of(check::ClientsReport(clients)), report);
 }
 
 }  // namespace
