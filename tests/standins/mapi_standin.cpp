@@ -1,6 +1,7 @@
 // The Simple MAPI stand-in, MapiStandin.dll: the DLL that the default mail
 // client's key names as its DLLPath. mapi32.dll loads it into the program's
-// process and passes MAPISendMailW and MAPISendMail on to it. It journals what
+// process and passes MAPISendMailW on to it, which is what the programs call
+// where mapi32.dll has it (Windows 8 and later, and Wine). It journals what
 // it receives, one fact a line, shows nothing, sends nothing, and answers
 // SUCCESS_SUCCESS, or the number of a "MAPISendMail" fault of kind hresult.
 #include <windows.h>
@@ -19,20 +20,7 @@
 namespace standins {
 namespace {
 
-std::wstring Widened(const char* text, UINT codePage) {
-  const int length = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
-  if (length <= 1) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, text, -1, wide.data(), length);
-  wide.pop_back();  // the terminating NUL
-  return wide;
-}
-
-// A text as the journal writes it. codePage is that of the ANSI export's text.
-std::wstring Text(const wchar_t* text, UINT) { return text != nullptr ? JournalText(text) : L"null"; }
-std::wstring Text(const char* text, UINT codePage) {
-  return text != nullptr ? JournalText(Widened(text, codePage)) : L"null";
-}
+std::wstring Text(const wchar_t* text) { return text != nullptr ? JournalText(text) : L"null"; }
 
 std::wstring Number(ULONG_PTR value) { return std::to_wstring(value); }
 
@@ -41,16 +29,13 @@ std::wstring RecipientClass(ULONG recipientClass) {
   return recipientClass < std::size(kNames) ? kNames[recipientClass] : L"class-" + Number(recipientClass);
 }
 
-// Recipients and files are ANSI text in the ANSI export whatever the message says.
-template <class Recipient>
-std::wstring RecipientText(const Recipient& recipient) {
-  return RecipientClass(recipient.ulRecipClass) + L" name=" + Text(recipient.lpszName, CP_ACP) + L" address=" +
-         Text(recipient.lpszAddress, CP_ACP) + L" entry-id-size=" + Number(recipient.ulEIDSize);
+std::wstring RecipientText(const MapiRecipDescW& recipient) {
+  return RecipientClass(recipient.ulRecipClass) + L" name=" + Text(recipient.lpszName) + L" address=" +
+         Text(recipient.lpszAddress) + L" entry-id-size=" + Number(recipient.ulEIDSize);
 }
 
-template <class File>
-std::wstring FileText(const File& file) {
-  return L"path=" + Text(file.lpszPathName, CP_ACP) + L" name=" + Text(file.lpszFileName, CP_ACP) + L" position=" +
+std::wstring FileText(const MapiFileDescW& file) {
+  return L"path=" + Text(file.lpszPathName) + L" name=" + Text(file.lpszFileName) + L" position=" +
          Hex(file.nPosition) + L" flags=" + Hex(file.flFlags) + L" type=" +
          (file.lpFileType != nullptr ? L"given" : L"null");
 }
@@ -75,19 +60,16 @@ std::wstring UiParamText(ULONG_PTR uiParam) {
          (process == GetCurrentProcessId() ? L" process=caller" : L" process=other");
 }
 
-template <class Message>
-void JournalMessage(const Journal& journal, const Message* message) {
+void JournalMessage(const Journal& journal, const MapiMessageW* message) {
   if (message == nullptr) {
     journal.Write(L"mapi message null");
     return;
   }
-  // The ANSI message's own texts are UTF-8 when its ulReserved says CP_UTF8.
-  const UINT own = message->ulReserved == CP_UTF8 ? CP_UTF8 : CP_ACP;
   journal.Write(L"mapi message reserved=" + Number(message->ulReserved) + L" flags=" + Hex(message->flFlags) +
-                L" type=" + Text(message->lpszMessageType, own) + L" date=" + Text(message->lpszDateReceived, own) +
-                L" conversation=" + Text(message->lpszConversationID, own));
-  journal.Write(L"mapi subject " + Text(message->lpszSubject, own));
-  journal.Write(L"mapi note-text " + Text(message->lpszNoteText, own));
+                L" type=" + Text(message->lpszMessageType) + L" date=" + Text(message->lpszDateReceived) +
+                L" conversation=" + Text(message->lpszConversationID));
+  journal.Write(L"mapi subject " + Text(message->lpszSubject));
+  journal.Write(L"mapi note-text " + Text(message->lpszNoteText));
   journal.Write(L"mapi originator " +
                 (message->lpOriginator != nullptr ? RecipientText(*message->lpOriginator) : L"none"));
   JournalEach(journal, L"recipient", message->lpRecips, message->nRecipCount,
@@ -110,13 +92,12 @@ ULONG Answer(const Journal& journal, const Settings& settings) {
   return SUCCESS_SUCCESS;
 }
 
-template <class Message>
-ULONG SendMail(std::wstring_view exportName, LHANDLE session, ULONG_PTR uiParam, const Message* message, FLAGS flags) {
+ULONG SendMail(LHANDLE session, ULONG_PTR uiParam, const MapiMessageW* message, FLAGS flags) {
   // Read at each call: the DLL stays loaded while one test after another sets it up.
   const Settings settings = ReadSettingsFile(wine_tests::ModuleFolder() + L"\\" + std::wstring(kSettingsFileName));
   Journal journal;
   journal.SetPath(settings.journalPath);
-  journal.Write(L"mapi call " + std::wstring(exportName));
+  journal.Write(L"mapi call MAPISendMailW");
   journal.Write(L"mapi flags " + Hex(flags));
   journal.Write(L"mapi ui-param " + UiParamText(uiParam));
   journal.Write(L"mapi session " + Number(session));
@@ -128,11 +109,6 @@ ULONG SendMail(std::wstring_view exportName, LHANDLE session, ULONG_PTR uiParam,
 }  // namespace standins
 
 extern "C" __declspec(dllexport) ULONG WINAPI
-    MAPISendMail(LHANDLE session, ULONG_PTR uiParam, lpMapiMessage message, FLAGS flags, ULONG) {
-  return standins::SendMail(L"MAPISendMail", session, uiParam, message, flags);
-}
-
-extern "C" __declspec(dllexport) ULONG WINAPI
     MAPISendMailW(LHANDLE session, ULONG_PTR uiParam, standins::MapiMessageW* message, FLAGS flags, ULONG) {
-  return standins::SendMail(L"MAPISendMailW", session, uiParam, message, flags);
+  return standins::SendMail(session, uiParam, message, flags);
 }

@@ -21,14 +21,15 @@ using standins::QuoteText;
 constexpr char kMail[] =
     "[ADDRESS]\r\nJ\xC3\xBCrgen M\xC3\xBCller <mueller@example.com>; sales@example.com\r\n"
     "[CC]\r\nB\xC3\xBCro <office@example.com>\r\n[BCC]\r\narchive@example.com\r\n"
-    "[SUBJECT]\r\nGr\xC3\xBC\xC3\x9F" "e: 20 \xE2\x82\xAC Rabatt\r\n[BODY]\r\nHallo,\r\n\r\nPreis: 20 \xE2\x82\xAC\r\n"
+    "[SUBJECT]\r\nGr\xC3\xBC\xC3\x9F"
+    "e: 20 \xE2\x82\xAC Rabatt\r\n[BODY]\r\nHallo,\r\n\r\nPreis: 20 \xE2\x82\xAC\r\n"
     "[ATTACHMENT]\r\n";
 
 enum class Route { Mapi, NewOutlook, None };
 
 struct RouteCase {
   const wchar_t* name;
-  bool classes;          // the program's own mail client is there
+  bool classes;  // the program's own mail client is there
   bool defaultMailClient;
   bool newOutlook;
   unsigned long mapiAnswer;  // what the MAPI stand-in answers
@@ -79,9 +80,7 @@ void RouteTest(Client client, const RouteCase& test) {
   const CaseFiles files((client == Client::Notes ? L"routes.quorvel_" : L"routes.zembrik_") + std::wstring(test.name));
   const std::wstring report = files.Write(L"report.pdf", "%PDF-1.4 figures");
   const std::wstring terms = files.Write(L"Lieferbedingungen \u00FC.txt", "Lieferung frei Haus.");
-  StandinSetup setup{.client = client,
-                     .defaultMailClient = test.defaultMailClient,
-                     .newOutlook = test.newOutlook};
+  StandinSetup setup{.client = client, .defaultMailClient = test.defaultMailClient, .newOutlook = test.newOutlook};
   if (!test.classes) setup.classes = std::vector<std::wstring>{};
   if (test.mapiAnswer != 0) {
     setup.faults = {MakeFault(standins::kMapiSendMailFault, Fault::Kind::HResult, static_cast<long>(test.mapiAnswer))};
@@ -90,9 +89,9 @@ void RouteTest(Client client, const RouteCase& test) {
   const Result result = Run(files, {.standin = setup, .mail = mail});
   SCOPED_TRACE(JournalText(result));
 
-  EXPECT_EQ(LinesStartingWith(result.journal, L"mapi "),
-            test.route == Route::Mapi || test.mapiAnswer == 26 ? MapiLines(report, terms, test.mapiAnswer)
-                                                               : std::vector<std::wstring>{});
+  EXPECT_EQ(LinesStartingWith(result.journal, L"mapi "), test.route == Route::Mapi || test.mapiAnswer == 26
+                                                             ? MapiLines(report, terms, test.mapiAnswer)
+                                                             : std::vector<std::wstring>{});
   const std::vector<std::wstring> olk = LinesStartingWith(result.journal, L"olk ");
   if (test.route == Route::NewOutlook) {
     ASSERT_EQ(olk.size(), 4u) << L"olk.exe started once, took its file and ended";
@@ -107,20 +106,22 @@ void RouteTest(Client client, const RouteCase& test) {
     EXPECT_EQ(olk, std::vector<std::wstring>{}) << L"olk.exe not started";
   }
   if (test.classes) {
-    ExpectHandOff(result, TableOf(client, {.subject = u"Gr\u00FC\u00DFe: 20 \u20AC Rabatt",
-                                           .address = u"J\u00FCrgen M\u00FCller <mueller@example.com>; sales@example.com",
-                                           .body = u"Hallo,\r\rPreis: 20 \u20AC\r",
-                                           .attachments = {FoundAttachment(report, L"report.pdf"),
-                                                           FoundAttachment(terms, L"Lieferbedingungen \u00FC.txt")},
-                                           .copyTo = u"B\u00FCro <office@example.com>",
-                                           .blindCopyTo = u"archive@example.com"}));
+    ExpectHandOff(result,
+                  TableOf(client, {.subject = u"Gr\u00FC\u00DFe: 20 \u20AC Rabatt",
+                                   .address = u"J\u00FCrgen M\u00FCller <mueller@example.com>; sales@example.com",
+                                   .body = u"Hallo,\r\rPreis: 20 \u20AC\r",
+                                   .attachments = {FoundAttachment(report, L"report.pdf"),
+                                                   FoundAttachment(terms, L"Lieferbedingungen \u00FC.txt")},
+                                   .copyTo = u"B\u00FCro <office@example.com>",
+                                   .blindCopyTo = u"archive@example.com"}));
     return;
   }
   if (test.box != nullptr) {
     ExpectCriticalBox(result, client, test.box);
   } else if (test.exitCode == 3) {
     ExpectCriticalBox(result, client,
-                      client == Client::Notes ? L"Lotus Notes is not installed!" : L"Microsoft Outlook is not installed!");
+                      client == Client::Notes ? L"Lotus Notes is not installed!"
+                                              : L"Microsoft Outlook is not installed!");
   }
   ExpectCleanEnd(result, static_cast<DWORD>(test.exitCode));
 }
@@ -145,7 +146,8 @@ void CheckClients() {
                            MapiStandinPath() + L"\" (" + std::to_wstring(sizeof(void*) * 8) +
                            L"-bit), as there is no class Notes.NotesSession here.\r");
   EXPECT_TRUE(report[1].starts_with(L"Zembrik: Microsoft Outlook, through its class Outlook.Application {") &&
-              report[1].find(L", served by \"" + BinPath(L"standins\\OutlookStandin.exe") + L"\".") != std::wstring::npos)
+              report[1].find(L", served by \"" + BinPath(L"standins\\OutlookStandin.exe") + L"\".") !=
+                  std::wstring::npos)
       << report[1];
 }
 
