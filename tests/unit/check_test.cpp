@@ -398,24 +398,31 @@ TEST(CheckMailFile, CommandLinesGiveTheirExitCodes) {
 TEST(CheckMailFile, ClientsTellWhereEachProgramsHandOffGoes) {
   using Dll = platform::DefaultMailClient::Dll;
   const check::AutomationClassHere notes{u"{29131539-2EED-1069-BF5D-00DD011186B7}", u"C:\\Notes\\notes.exe"};
-  const platform::DefaultMailClient thunderbird{u"Mozilla Thunderbird", u"C:\\TB\\mozMapi32.dll", Dll::Loads};
+  const platform::DefaultMailClient thunderbird{u"Mozilla Thunderbird",
+                                                u"C:\\Program Files\\Mozilla Thunderbird\\mozMapi64.dll", Dll::Loads};
   const std::pair<check::MailClientsHere, std::string> cases[] = {
       {{.notes = notes, .defaultMailClient = thunderbird},
        "Quorvel: Lotus Notes, through its class Notes.NotesSession {29131539-2EED-1069-BF5D-00DD011186B7}, served by "
        "C:\\Notes\\notes.exe.\n"
-       "Zembrik: the default mail client \"Mozilla Thunderbird\", through Simple MAPI and \"C:\\TB\\mozMapi32.dll\" "
+       "Zembrik: the default mail client \"Mozilla Thunderbird\", through Simple MAPI and \"C:\\Program Files\\Mozilla "
+       "Thunderbird\\mozMapi64.dll\" "
        "(64-bit), as there is no class Outlook.Application here.\n"},
-      {{.defaultMailClient =
-            platform::DefaultMailClient{u"Mozilla Thunderbird", u"C:\\TB\\mozMapi32.dll", Dll::OtherBitness},
-        .newOutlook = u"C:\\olk.exe",
+      {{.defaultMailClient = platform::DefaultMailClient{u"Mozilla Thunderbird",
+                                                         u"C:\\Program Files\\Mozilla Thunderbird\\mozMapi64.dll",
+                                                         Dll::OtherBitness},
+        .newOutlook = u"C:\\Users\\anna\\AppData\\Local\\Microsoft\\WindowsApps\\olk.exe",
         .bits = 32},
-       "Quorvel: the new Outlook, \"C:\\olk.exe\", given the message as an .eml file, as there is no class "
+       "Quorvel: the new Outlook, \"C:\\Users\\anna\\AppData\\Local\\Microsoft\\WindowsApps\\olk.exe\", given the "
+       "message as an .eml file, as there is no class "
        "Notes.NotesSession here, and the default mail client \"Mozilla Thunderbird\" cannot serve: its Simple MAPI DLL "
-       "\"C:\\TB\\mozMapi32.dll\" is not 32-bit as this build is: take the 64-bit build.\n"
-       "Zembrik: the new Outlook, \"C:\\olk.exe\", given the message as an .eml file, as there is no class "
+       "\"C:\\Program Files\\Mozilla Thunderbird\\mozMapi64.dll\" is not 32-bit as this build is: take the 64-bit "
+       "build.\n"
+       "Zembrik: the new Outlook, \"C:\\Users\\anna\\AppData\\Local\\Microsoft\\WindowsApps\\olk.exe\", given the "
+       "message as an .eml file, as there is no class "
        "Outlook.Application here, and the default mail client \"Mozilla Thunderbird\" cannot serve: its Simple MAPI "
        "DLL "
-       "\"C:\\TB\\mozMapi32.dll\" is not 32-bit as this build is: take the 64-bit build.\n"},
+       "\"C:\\Program Files\\Mozilla Thunderbird\\mozMapi64.dll\" is not 32-bit as this build is: take the 64-bit "
+       "build.\n"},
       {{},
        "Quorvel: nothing, as there is no class Notes.NotesSession here, and Windows names no default mail client, and "
        "the new Outlook is not registered: the programs show \"Lotus Notes is not installed!\" (exit code 3).\n"
