@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "expectations.h"
+#include "simple_mapi.h"
 #include "text.h"
 #include "ui_driver.h"
 
@@ -366,6 +367,33 @@ TEST_P(SendTo, AMissingMailClientIsReportedAndTheWindowStays) {
   EXPECT_EQ(box->text, GetParam().notInstalled);
   EXPECT_EQ(box->icon, e2e::BoxIcon::Critical) << Narrow(e2e::IconName(box->icon));
   ExpectNoBoxAndWindowStays(program, mail, "a second box");
+}
+
+// Without the program's class: the default mail client's dialog belongs to
+// the window, and while the new Outlook reads its file the window answers.
+TEST_P(SendTo, WithoutItsClassTheWindowOwnsTheMailClientsDialogAndAnswersWhileTheNewOutlookReads) {
+  const Client client = GetParam().client;
+  e2e::StandinSetup setup{.client = client,
+                          .faults = {e2e::MakeFault(standins::kMapiSendMailFault, standins::Fault::Kind::HResult, 26)},
+                          .classes = std::vector<std::wstring>{},
+                          .defaultMailClient = true,
+                          .newOutlook = true,
+                          .olkStaysMilliseconds = 6000};
+  HandOffScene scene(L"ui.other_ways_" + e2e::ProgramName(client), "Hi", setup);
+  ASSERT_TRUE(scene.Ready());
+  auto& [files, mail, standin, program] = scene;
+  program.Click(kCmdSend);
+  std::vector<std::wstring> journal;
+  for (int attempt = 0; attempt < 300 && e2e::LinesStartingWith(journal, L"olk copied").empty(); ++attempt) {
+    Sleep(100);
+    journal = standin.Journal();
+  }
+  EXPECT_EQ(e2e::LinesStartingWith(journal, L"mapi ui-param"),
+            std::vector<std::wstring>{LR"(mapi ui-param window class="Form1" process=caller)"});
+  ASSERT_EQ(e2e::LinesStartingWith(journal, L"olk copied").size(), 1u) << Narrow(JournalText(journal));
+  EXPECT_TRUE(program.Settle(3s)) << "the window answers while olk.exe has the file";
+  EXPECT_TRUE(e2e::LinesStartingWith(standin.Journal(), L"olk end").empty()) << "olk.exe was still running";
+  ExpectNoBoxAndWindowStays(program, mail);
 }
 
 TEST_P(SendTo, AMailClientThatDiesIsReportedOnceAndTheNextSendStartsItAgain) {
