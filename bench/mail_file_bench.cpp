@@ -196,38 +196,23 @@ void WriteEmlPeakMemory(benchmark::State& state) {
 
 double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
+// Timed in milliseconds of real time, the fastest of five runs reported.
+void FastestOfFive(benchmark::internal::Benchmark* timing) {
+  timing->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Repetitions(5)
+      ->ComputeStatistics("fastest", Fastest)
+      ->ReportAggregatesOnly(true);
+}
+
 // Repeated, and summed up by the fastest repetition as well as the median:
 // the machine is shared, and what other work takes from a run only ever makes
 // it slower, so the fastest is the steadiest figure of what the code costs.
-BENCHMARK(Baseline)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("fastest", Fastest)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(Baseline)->Arg(1)->Arg(10)->Arg(100)->Apply(FastestOfFive);
 // The second argument is the TextKind.
-BENCHMARK(Reader)
-    ->Args({1, 0})
-    ->Args({10, 0})
-    ->Args({100, 0})
-    ->Args({10, 1})
-    ->Args({10, 2})
-    ->Args({10, 3})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("fastest", Fastest)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(Check)
-    ->Arg(10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("fastest", Fastest)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(Reader)->Args({1, 0})->Args({10, 0})->Args({100, 0})->Args({10, 1})->Args({10, 2})->Args({10, 3})->Apply(
+    FastestOfFive);
+BENCHMARK(Check)->Arg(10)->Apply(FastestOfFive);
 BENCHMARK(PeakMemory)
     ->Args({100, 0})
     ->Args({10, 0})
@@ -238,20 +223,8 @@ BENCHMARK(PeakMemory)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-BENCHMARK(CopyFile)
-    ->Arg(10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("fastest", Fastest)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(WriteEml)
-    ->Arg(10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("fastest", Fastest)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(CopyFile)->Arg(10)->Apply(FastestOfFive);
+BENCHMARK(WriteEml)->Arg(10)->Apply(FastestOfFive);
 BENCHMARK(WriteEmlPeakMemory)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps the fastest time per iteration of every benchmark, by name and size
