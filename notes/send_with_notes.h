@@ -18,8 +18,8 @@ void ActivateNotesWindow(platform::ClientDesktop& desktop);
 
 // Never throws: every failure is reported in one critical box, but for no
 // Notes class at all, which it leaves to the caller (ClientClassMissing).
-// Gives how the hand-off ended. Without copy recipients CopyTo goes over as the null
-// string, without blind-copy recipients BlindCopyTo as the empty string.
+// Gives how the hand-off ended. Without copy recipients CopyTo goes over as
+// the null string, without blind-copy recipients BlindCopyTo as the empty one.
 platform::HandOff SendWithNotes(platform::ClientDesktop& desktop, const mailfile::MailFields& fields);
 
 }  // namespace notes

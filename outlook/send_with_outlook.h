@@ -12,7 +12,8 @@ inline constexpr std::u16string_view kOutlookNotInstalled = u"Microsoft Outlook 
 
 // Never throws: every failure is reported in one critical box, but for no
 // Outlook class at all, which it leaves to the caller (ClientClassMissing).
-// Gives how the hand-off ended. CC and BCC are set only where the mail file gives them.
+// Gives how the hand-off ended. CC and BCC are set only where the mail file
+// gives them.
 platform::HandOff SendWithOutlook(platform::ClientDesktop& desktop, const mailfile::MailFields& fields);
 
 }  // namespace outlook

@@ -5,10 +5,10 @@
 // runs out of memory.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
