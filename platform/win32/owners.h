@@ -66,6 +66,7 @@ inline void DeleteGdiObject(HGDIOBJ object) { DeleteObject(object); }
 inline void FreeIcon(HICON icon) { DestroyIcon(icon); }
 inline void FreeWindow(HWND window) { DestroyWindow(window); }
 inline void FreeBstr(BSTR text) { SysFreeString(text); }
+inline void FreeLoadedLibrary(HMODULE module) { FreeLibrary(module); }
 
 using UniqueHandle = UniqueResource<HANDLE, CloseKernelObject, Opened>;
 // A directory search of FindFirstFileW.
@@ -75,6 +76,8 @@ using UniqueIcon = UniqueResource<HICON, FreeIcon>;
 // A window this program created and destroys; only for windows that never
 // destroy themselves, since the owner cannot see that happen.
 using UniqueWindow = UniqueResource<HWND, FreeWindow>;
+// A DLL this program loaded with LoadLibrary.
+using UniqueModule = UniqueResource<HMODULE, FreeLoadedLibrary>;
 
 template <class Interface>
 void ReleaseInterface(Interface* pointer) {
