@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -240,24 +241,19 @@ std::optional<ClassServer> FindClassServer(std::u16string_view progId) {
   return server;
 }
 
-std::optional<std::uint32_t> SendMapiMail(UniqueModule& mapi, const MapiMessage& message, HWND parent) {
-  // Windows' own copy, never one that lies beside the program.
-  if (!mapi) mapi.Reset(LoadLibraryExW(L"mapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-  if (!mapi) return std::nullopt;
+std::optional<std::uint32_t> SendMapiMail(const SystemLibrary& mapi, const MapiMessage& message, HWND parent) {
   const auto parentWindow = reinterpret_cast<ULONG_PTR>(parent);
   constexpr FLAGS kFlags = MAPI_LOGON_UI | MAPI_DIALOG;
-  if (const FARPROC unicode = GetProcAddress(mapi.Get(), "MAPISendMailW")) {
+  if (const auto unicode = mapi.Find<std::remove_pointer_t<MapiSendMailW>>("MAPISendMailW")) {
     MapiStructures<std::wstring, MapiMessageW, MapiRecipDescW, MapiFileDescW> structures(message,
                                                                                          [](std::u16string_view text) {
                                                                                            return ToWide(text);
                                                                                          });
-    return reinterpret_cast<MapiSendMailW>(reinterpret_cast<void (*)()>(unicode))(0, parentWindow, structures.Get(),
-                                                                                  kFlags, 0);
+    return unicode(0, parentWindow, structures.Get(), kFlags, 0);
   }
-  if (const FARPROC ansi = GetProcAddress(mapi.Get(), "MAPISendMail")) {
+  if (const auto ansi = mapi.Find<MAPISENDMAIL>("MAPISendMail")) {
     MapiStructures<std::string, ::MapiMessage, ::MapiRecipDesc, ::MapiFileDesc> structures(message, Ansi);
-    return reinterpret_cast<LPMAPISENDMAIL>(reinterpret_cast<void (*)()>(ansi))(0, parentWindow, structures.Get(),
-                                                                                kFlags, 0);
+    return ansi(0, parentWindow, structures.Get(), kFlags, 0);
   }
   return std::nullopt;
 }

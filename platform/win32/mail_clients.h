@@ -13,6 +13,7 @@
 
 #include "platform/desktop.h"
 #include "platform/win32/owners.h"
+#include "platform/win32/system_library.h"
 
 namespace platform::win32 {
 
@@ -36,10 +37,10 @@ struct ClassServer {
 // Nothing where no class is registered under progId.
 std::optional<ClassServer> FindClassServer(std::u16string_view progId);
 
-// Hands message to the default mail client through mapi32.dll, which stays
-// loaded in mapi for the life of its owner (the client's own DLL may keep
-// threads and windows of its own); parent owns the client's dialog.
-std::optional<std::uint32_t> SendMapiMail(UniqueModule& mapi, const MapiMessage& message, HWND parent);
+// Hands message to the default mail client through mapi32.dll, kept loaded
+// by its owner (the client's own DLL, which it loads, may keep threads and
+// windows of its own); parent owns the client's dialog.
+std::optional<std::uint32_t> SendMapiMail(const SystemLibrary& mapi, const MapiMessage& message, HWND parent);
 
 // A new file in the user's temporary folder: prefix, a number no file there
 // has, extension.

@@ -78,7 +78,7 @@ using UniqueIcon = UniqueResource<HICON, FreeIcon>;
 // destroy themselves, since the owner cannot see that happen.
 using UniqueWindow = UniqueResource<HWND, FreeWindow>;
 using UniqueRegistryKey = UniqueResource<HKEY, CloseRegistryKey>;
-// A DLL loaded at run time.
+// A DLL this program loaded with LoadLibrary.
 using UniqueModule = UniqueResource<HMODULE, UnloadModule>;
 
 template <class Interface>

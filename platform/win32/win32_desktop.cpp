@@ -133,8 +133,9 @@ void Win32Desktop::AppendDecodedAnsi(std::u16string& text, std::string_view byte
 std::optional<DefaultMailClient> Win32Desktop::FindDefaultMailClient() { return win32::FindDefaultMailClient(); }
 
 std::optional<std::uint32_t> Win32Desktop::SendMail(const MapiMessage& message) {
+  if (!mapi_) mapi_.emplace(L"mapi32.dll");
   // A window closed meanwhile owns nothing.
-  return SendMapiMail(mapi_, message, IsWindow(programWindow_) ? programWindow_ : nullptr);
+  return SendMapiMail(*mapi_, message, IsWindow(programWindow_) ? programWindow_ : nullptr);
 }
 
 std::optional<std::u16string> Win32Desktop::FindNewOutlook() { return win32::FindNewOutlook(); }

@@ -9,6 +9,7 @@
 
 #include "platform/desktop.h"
 #include "platform/win32/owners.h"
+#include "platform/win32/system_library.h"
 
 namespace platform::win32 {
 
@@ -70,7 +71,7 @@ class Win32Desktop : public Desktop {
   std::u16string programName_;
   std::function<bool(MSG&)> handleDialogKeys_;
   HWND programWindow_ = nullptr;
-  UniqueModule mapi_;  // mapi32.dll, once the default mail client was asked
+  std::optional<SystemLibrary> mapi_;  // mapi32.dll, once the default mail client was asked
 };
 
 }  // namespace platform::win32

@@ -8,6 +8,7 @@
 
 #include "platform/win32/com_object.h"
 #include "platform/win32/owners.h"
+#include "platform/win32/system_library.h"
 
 namespace shell::win32 {
 namespace {
@@ -120,6 +121,21 @@ class NamedAccessible final : public platform::win32::ComObject<IAccessible>, pu
   const wchar_t* name_;
 };
 
+// oleacc.dll answers screen readers alone: it is loaded at their first
+// question rather than at every start, and kept until the program ends, as
+// the objects it makes run its code for as long as a screen reader holds them.
+struct Oleacc {
+  platform::win32::SystemLibrary library{L"oleacc.dll"};
+  decltype(CreateStdAccessibleObject)* createStdAccessibleObject =
+      library.Find<decltype(CreateStdAccessibleObject)>("CreateStdAccessibleObject");
+  decltype(LresultFromObject)* lresultFromObject = library.Find<decltype(LresultFromObject)>("LresultFromObject");
+};
+
+const Oleacc& LoadedOleacc() {
+  static const Oleacc oleacc;
+  return oleacc;
+}
+
 // What the subclassed control keeps in its user data.
 struct NamedControl {
   WNDPROC original;
@@ -129,15 +145,17 @@ struct NamedControl {
 // The answer to WM_GETOBJECT for the control's client area, or 0 to let the
 // system make its own object after all.
 LRESULT AnswerWithName(HWND control, WPARAM wParam, const wchar_t* name) {
+  const Oleacc& oleacc = LoadedOleacc();
+  if (oleacc.createStdAccessibleObject == nullptr || oleacc.lresultFromObject == nullptr) return 0;
   ComPtr<IAccessible> standard;
-  if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
-                                       reinterpret_cast<void**>(&standard)))) {
+  if (FAILED(oleacc.createStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
+                                              reinterpret_cast<void**>(&standard)))) {
     return 0;
   }
   const ComPtr<IAccessible> named(new (std::nothrow) NamedAccessible(std::move(standard), control, name));
   if (!named) return 0;
   // A failure comes back as a negative HRESULT.
-  const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, named.Get());
+  const LRESULT answer = oleacc.lresultFromObject(__uuidof(IAccessible), wParam, named.Get());
   return answer > 0 ? answer : 0;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/failure_report.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 #include "shell/win32/accessible_name.h"
 
@@ -15,7 +16,9 @@ constexpr wchar_t kFormClass[] = L"Form1";
 constexpr wchar_t kOwnerClass[] = L"Form1Owner";
 
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME;
+// Files dropped on any control arrive at the form, as the controls take none.
+// WS_EX_ACCEPTFILES is all that DragAcceptFiles would set.
+constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_ACCEPTFILES;
 
 // The layout in twips, as designed at 15 twips to the pixel.
 constexpr int kClientWidth = 5775;
@@ -108,12 +111,26 @@ void RegisterClasses(WNDPROC formProcedure) {
   }
 }
 
-void FinishDrop(HDROP drop) { DragFinish(drop); }
+// shell32.dll reads a drop, and nothing else the window does needs it: it is
+// loaded at the first drop rather than at every start, and kept from then on.
+struct Shell32 {
+  platform::win32::SystemLibrary library{L"shell32.dll"};
+  decltype(DragQueryFileW)* dragQueryFile = library.Find<decltype(DragQueryFileW)>("DragQueryFileW");
+  decltype(DragFinish)* dragFinish = library.Find<decltype(DragFinish)>("DragFinish");
+};
+
+const Shell32& LoadedShell32() {
+  static const Shell32 shell32;
+  return shell32;
+}
+
+// Only made once shell32 is known to have loaded.
+void FinishDrop(HDROP drop) { LoadedShell32().dragFinish(drop); }
 using UniqueDrop = platform::win32::UniqueResource<HDROP, FinishDrop>;
 
-std::wstring DroppedPath(HDROP drop, UINT index) {
-  std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, index, nullptr, 0)) + 1, L'\0');
-  path.resize(DragQueryFileW(drop, index, path.data(), static_cast<UINT>(path.size())));
+std::wstring DroppedPath(const Shell32& shell32, HDROP drop, UINT index) {
+  std::wstring path(static_cast<std::size_t>(shell32.dragQueryFile(drop, index, nullptr, 0)) + 1, L'\0');
+  path.resize(shell32.dragQueryFile(drop, index, path.data(), static_cast<UINT>(path.size())));
   return path;
 }
 
@@ -169,8 +186,6 @@ void Form1Window::Create() {
                                        owner_.Get(), nullptr, instance, this);
   if (created == nullptr) throw windowFailed();
   TrimSystemMenu(form_);
-  // Files dropped on any control arrive here, as the controls take none.
-  DragAcceptFiles(form_, TRUE);
 
   regularFont_ = UniqueFont(CreateFormFont(dpi, FW_NORMAL));
   boldFont_ = UniqueFont(CreateFormFont(dpi, FW_BOLD));
@@ -324,12 +339,15 @@ void Form1Window::OnActivate(WPARAM wParam) {
 }
 
 void Form1Window::OnDropFiles(HDROP drop) {
+  const Shell32& shell32 = LoadedShell32();
+  // Without shell32 a drop can be neither read nor released.
+  if (shell32.dragQueryFile == nullptr || shell32.dragFinish == nullptr) return;
   const UniqueDrop owned(drop);
   RunHandler([&] {
     std::vector<DroppedItem> dropped;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    const UINT count = shell32.dragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT index = 0; index < count; ++index) {
-      const std::wstring path = DroppedPath(drop, index);
+      const std::wstring path = DroppedPath(shell32, drop, index);
       const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
       const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
       dropped.push_back({platform::win32::FromWide(path), isFolder});

@@ -93,6 +93,8 @@ TEST_P(Window, IsAFixedDialogFrameOwnedByAHiddenWindowCentredOnTheScreen) {
   EXPECT_TRUE(Has(style, WS_POPUP | WS_CAPTION | WS_SYSMENU)) << std::hex << style;
   EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) << "resizable, or with more than a close box";
   EXPECT_TRUE(Has(exStyle, WS_EX_DLGMODALFRAME)) << std::hex << exStyle;
+  // Explorer drops files only on windows of this style; Send.* posts its drops past it.
+  EXPECT_TRUE(Has(exStyle, WS_EX_ACCEPTFILES)) << "files dragged from Explorer would not arrive";
   EXPECT_FALSE(exStyle & (WS_EX_TOOLWINDOW | WS_EX_APPWINDOW)) << "a tool window, or forced into the taskbar";
   EXPECT_EQ(GetMenu(form), nullptr);
 
