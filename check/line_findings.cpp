@@ -100,8 +100,13 @@ std::u16string WithoutBlanks(std::u16string_view text) {
 // or inside it, "[ Bcc]" (a byte-order mark before it is taken off first).
 Section LookAlike(std::u16string_view text) {
   if (text.size() > 64) return Section::None;
+  // Most lines are text: only one in brackets, blanks around it aside, is looked at closer.
+  const std::size_t first = text.find_first_not_of(u" \t");
+  if (first == std::u16string_view::npos || text[first] != u'[' || text[text.find_last_not_of(u" \t")] != u']') {
+    return Section::None;
+  }
   std::u16string upper = WithoutBlanks(text);
-  if (upper.size() < kShortestMarker || upper.size() > kLongestMarker || upper.front() != u'[') return Section::None;
+  if (upper.size() < kShortestMarker || upper.size() > kLongestMarker) return Section::None;
   for (char16_t& c : upper) {
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
   }
