@@ -1,7 +1,6 @@
 #include "registration.h"
 
 #include <algorithm>
-#include <cwchar>
 
 #include "class_registration.h"
 #include "same_name.h"
@@ -67,22 +66,6 @@ bool SetText(HKEY root, const std::wstring& path, const wchar_t* name, const std
                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, RegistryView view) {
-  const UniqueKey key = OpenKey(root, path, KEY_QUERY_VALUE, view);
-  DWORD size = 0;
-  // REG_SZ, and REG_EXPAND_SZ expanded.
-  constexpr DWORD kTexts = RRF_RT_REG_SZ;
-  if (!key || RegGetValueW(key.Get(), nullptr, nullptr, kTexts, nullptr, nullptr, &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::wstring text(size / sizeof(wchar_t), L'\0');
-  if (RegGetValueW(key.Get(), nullptr, nullptr, kTexts, nullptr, text.data(), &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  text.resize(std::wcslen(text.c_str()));
-  return text;
-}
-
 void DeleteDefaultValue(HKEY root, const std::wstring& path, RegistryView view) {
   if (const UniqueKey key = OpenKey(root, path, KEY_SET_VALUE, view)) RegDeleteValueW(key.Get(), nullptr);
 }
@@ -144,10 +127,6 @@ void RemoveDefaultMailClients() {
   }
 }
 
-std::optional<std::wstring> DefaultMailClient(HKEY root, RegistryView view) {
-  return ReadText(root, kMailClients, view);
-}
-
 bool RegisterNewOutlook(const std::wstring& olkPath) {
   UnregisterNewOutlook();
   return SetText(HKEY_CURRENT_USER, kAppPaths + (L"\\" + std::wstring(kOlk)), nullptr, olkPath, kOwnRegistryView);
@@ -156,12 +135,6 @@ bool RegisterNewOutlook(const std::wstring& olkPath) {
 void UnregisterNewOutlook() {
   DeleteSubkey(HKEY_CURRENT_USER, kAppPaths, kOlk, kOwnRegistryView);
   for (const RegistryView view : kRegistryViews) DeleteSubkey(HKEY_LOCAL_MACHINE, kAppPaths, kOlk, view);
-}
-
-std::optional<std::wstring> NewOutlookPath() {
-  const std::wstring key = kAppPaths + (L"\\" + std::wstring(kOlk));
-  if (std::optional<std::wstring> path = ReadText(HKEY_CURRENT_USER, key, kOwnRegistryView)) return path;
-  return ReadText(HKEY_LOCAL_MACHINE, key, kOwnRegistryView);
 }
 
 }  // namespace standins

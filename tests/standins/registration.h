@@ -60,8 +60,6 @@ bool SetDefaultMailClient(RegistryView view, const std::wstring& dllPath);
 // No default mail client: the default value of Clients\Mail removed from
 // HKCU and both views of HKLM, and the stand-in's key with it.
 void RemoveDefaultMailClients();
-// The client that root's Clients\Mail names in view; nullopt when none.
-std::optional<std::wstring> DefaultMailClient(HKEY root, RegistryView view);
 
 // The new Outlook: App Paths\olk.exe, whose default value is its full path.
 // Registered for the user, as the Store registers it, and any machine-wide
@@ -70,7 +68,5 @@ std::optional<std::wstring> DefaultMailClient(HKEY root, RegistryView view);
 bool RegisterNewOutlook(const std::wstring& olkPath);
 // No olk.exe in App Paths: the user's entry and the machine's, both views.
 void UnregisterNewOutlook();
-// olk.exe's path as a program of this build looks it up: HKCU, else HKLM.
-std::optional<std::wstring> NewOutlookPath();
 
 }  // namespace standins
